@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace common {
+
+// A failure with a run-time error number and text, as the platform layers report it.
+class RuntimeError : public std::runtime_error {
+public:
+    RuntimeError(int number, const QString& text)
+        : std::runtime_error(text.toStdString()), number_(number), text_(text) {}
+
+    int number() const { return number_; }
+    const QString& text() const { return text_; }
+
+private:
+    int number_;
+    QString text_;
+};
+
+// Run-time error numbers the conversions raise.
+inline constexpr int ErrOverflow = 6;
+inline constexpr int ErrTypeMismatch = 13;
+
+} // namespace common
