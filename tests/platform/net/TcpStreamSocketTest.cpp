@@ -1,0 +1,187 @@
+#include "platform/net/TcpStreamSocket.h"
+
+#include "common/RuntimeError.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+using platform::net::SocketId;
+using platform::net::StreamSocket;
+using platform::net::StreamSocketEvents;
+using platform::net::TcpStreamSocket;
+
+namespace {
+
+template <typename Condition> bool waitUntil(Condition condition, int ms = 5000) {
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+struct RecordedEvents : StreamSocketEvents {
+    QList<SocketId> requests;
+    int connects = 0;
+    QList<int> errors;
+    QList<qint64> reads;
+    int closes = 0;
+    std::function<void()> onReadAction;
+
+    void onAcceptRequest(SocketId id) override { requests.append(id); }
+    void onConnect() override { ++connects; }
+    void onError(int code, const QString&) override { errors.append(code); }
+    void onRead(qint64 waiting) override {
+        reads.append(waiting);
+        if (onReadAction)
+            onReadAction();
+    }
+    void onClose() override { ++closes; }
+};
+
+const QHostAddress loopback(QHostAddress::LocalHost);
+
+class TcpStreamSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        listener.setEvents(&listenerEvents);
+        listener.setLocalPort(0);
+        listener.listen();
+        link.setEvents(&linkEvents);
+    }
+
+    // Connects a peer and lets `link` accept it.
+    void connectPeer() {
+        peer.connectToHost(loopback, static_cast<quint16>(listener.localPort()));
+        ASSERT_TRUE(waitUntil([&] { return !listenerEvents.requests.isEmpty(); }));
+        link.accept(listenerEvents.requests.takeFirst());
+        ASSERT_TRUE(link.isConnected());
+        ASSERT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::ConnectedState; }));
+    }
+
+    TcpStreamSocket listener{loopback};
+    TcpStreamSocket link{loopback};
+    RecordedEvents listenerEvents;
+    RecordedEvents linkEvents;
+    QTcpSocket peer;
+};
+
+TEST_F(TcpStreamSocketTest, AcceptedRequestCarriesBytesBothWays) {
+    connectPeer();
+    EXPECT_TRUE(link.isWritable());
+    EXPECT_EQ(link.peerAddress(), QStringLiteral("127.0.0.1"));
+
+    peer.write("hello");
+    ASSERT_TRUE(waitUntil([&] { return link.bytesAvailable() == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return !linkEvents.reads.isEmpty(); }));
+    EXPECT_EQ(link.read(3), QByteArray("hel"));
+    EXPECT_EQ(link.read(10), QByteArray("lo"));
+
+    link.write(QByteArray("\x00\x01\xff", 3));
+    link.flush();
+    ASSERT_TRUE(waitUntil([&] { return peer.bytesAvailable() == 3; }));
+    EXPECT_EQ(peer.readAll(), QByteArray("\x00\x01\xff", 3));
+}
+
+TEST_F(TcpStreamSocketTest, BytesSentBeforeTheAcceptAreReported) {
+    peer.connectToHost(loopback, static_cast<quint16>(listener.localPort()));
+    ASSERT_TRUE(waitUntil([&] { return !listenerEvents.requests.isEmpty(); }));
+    peer.write("early");
+    peer.flush();
+    QDeadlineTimer settle(200);
+    waitUntil([&] { return settle.hasExpired(); });
+    link.accept(listenerEvents.requests.takeFirst());
+    ASSERT_TRUE(waitUntil([&] { return !linkEvents.reads.isEmpty(); }));
+    EXPECT_EQ(link.read(100), QByteArray("early"));
+}
+
+TEST_F(TcpStreamSocketTest, PeerCloseIsACloseNotAnError) {
+    connectPeer();
+    peer.disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return linkEvents.closes == 1; }));
+    EXPECT_TRUE(linkEvents.errors.isEmpty());
+    EXPECT_FALSE(link.isConnected());
+    EXPECT_FALSE(link.isWritable());
+}
+
+TEST_F(TcpStreamSocketTest, OwnDisconnectRaisesNoEventAndEndsThePeer) {
+    connectPeer();
+    link.write("bye");
+    link.disconnect();
+    EXPECT_FALSE(link.isConnected());
+    ASSERT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(peer.readAll(), QByteArray("bye"));
+    QDeadlineTimer settle(100);
+    waitUntil([&] { return settle.hasExpired(); });
+    EXPECT_EQ(linkEvents.closes, 0);
+    EXPECT_TRUE(linkEvents.errors.isEmpty());
+}
+
+TEST_F(TcpStreamSocketTest, EventsOfAClosedConnectionAreDropped) {
+    connectPeer();
+    // The peer's bytes and its close come together; ending the link on the bytes drops the close.
+    linkEvents.onReadAction = [&] { link.disconnect(); };
+    peer.write("late");
+    peer.disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return !linkEvents.reads.isEmpty(); }));
+    QDeadlineTimer settle(100);
+    waitUntil([&] { return settle.hasExpired(); });
+    EXPECT_EQ(linkEvents.closes, 0);
+}
+
+TEST_F(TcpStreamSocketTest, ReceiveShutdownStopsInput) {
+    connectPeer();
+    link.shutdown(StreamSocket::Shutdown::Receive);
+    peer.write("ignored");
+    QDeadlineTimer settle(200);
+    waitUntil([&] { return settle.hasExpired(); });
+    EXPECT_TRUE(linkEvents.reads.isEmpty());
+    EXPECT_EQ(link.bytesAvailable(), 0);
+    EXPECT_TRUE(link.isWritable());
+}
+
+TEST_F(TcpStreamSocketTest, ShutdownOfBothDirectionsEndsTheLink) {
+    connectPeer();
+    link.shutdown(StreamSocket::Shutdown::Both);
+    EXPECT_FALSE(link.isWritable());
+    ASSERT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
+}
+
+TEST_F(TcpStreamSocketTest, RejectedRequestIsClosedAndCannotBeAccepted) {
+    peer.connectToHost(loopback, static_cast<quint16>(listener.localPort()));
+    ASSERT_TRUE(waitUntil([&] { return !listenerEvents.requests.isEmpty(); }));
+    const SocketId id = listenerEvents.requests.takeFirst();
+    listener.rejectPending(id);
+    ASSERT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_THROW(link.accept(id), common::RuntimeError);
+}
+
+TEST_F(TcpStreamSocketTest, ListeningSocketTakesItsOwnRequestAndStopsListening) {
+    const int port = listener.localPort();
+    peer.connectToHost(loopback, static_cast<quint16>(port));
+    ASSERT_TRUE(waitUntil([&] { return !listenerEvents.requests.isEmpty(); }));
+    listener.accept(listenerEvents.requests.takeFirst());
+    EXPECT_TRUE(listener.isConnected());
+
+    QTcpSocket second;
+    second.connectToHost(loopback, static_cast<quint16>(port));
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(listenerEvents.requests.isEmpty());
+}
+
+TEST_F(TcpStreamSocketTest, ListenOnAPortInUseFails) {
+    TcpStreamSocket other{loopback};
+    other.setLocalPort(listener.localPort());
+    EXPECT_THROW(other.listen(), common::RuntimeError);
+}
+
+TEST_F(TcpStreamSocketTest, WriteWithoutConnectionFails) {
+    EXPECT_FALSE(link.isWritable());
+    EXPECT_THROW(link.write("x"), common::RuntimeError);
+}
+
+} // namespace
