@@ -1,0 +1,209 @@
+#include "mainwindow/RunControl.h"
+
+#include "common/Conversions.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace mainwindow {
+namespace {
+
+constexpr int CloseWaitPollMs = 10;
+
+// Runs one statement of a handler that ignores errors: a failure skips just that statement.
+template <typename Statement> void ignoringErrors(Statement&& statement) {
+    try {
+        statement();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+RunControl::RunControl(platform::runtime::Runtime& runtime, MainLoopHost& host)
+    : runtime_(runtime), host_(host), videoTimer_(runtime.createTimer()),
+      closeWaitTimer_(runtime.createTimer()) {
+    videoTimer_->setInterval(InitialInterval);
+    videoTimer_->setHandler([this] { tick(); });
+    closeWaitTimer_->setInterval(CloseWaitPollMs);
+    closeWaitTimer_->setHandler([this] { closeWaitStep(); });
+}
+
+int RunControl::scheduleRowFor(const QDate& day) {
+    switch (day.dayOfWeek()) {
+    case Qt::Sunday:
+        return 2;
+    case Qt::Saturday:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+std::int32_t RunControl::elapsedSeconds(double now, double since) {
+    return common::toInt32(now - since + 86400) % 86400;
+}
+
+void RunControl::tick() {
+    try {
+        if (!host_.cameraEnabled(0))
+            return;
+    } catch (...) {
+        return;
+    }
+    videoTimer_->setEnabled(false);
+
+    ignoringErrors([&] { host_.MyFrameCallback2(0); });
+    if (startnow_ == RunDetecting)
+        ignoringErrors([&] { host_.checknow(0); });
+    else if (startnow_ == RunCountDown)
+        countDownStep();
+
+    ignoringErrors([&] {
+        const QDateTime now = runtime_.clock().localDateTime();
+        if (now.time().minute() != lastMinute_) {
+            host_.handScheduleRow(0, scheduleRowFor(now.date()));
+            lastMinute_ = now.time().minute();
+        }
+    });
+
+    if (startnow_ == previousState_) {
+        videoTimer_->setEnabled(true);
+        return;
+    }
+    const RunState left = previousState_;
+    previousState_ = startnow_;
+    // Leaving detection always stops the worker, even when a state in between was missed.
+    if (left == RunDetecting && startnow_ != RunStopped)
+        ignoringErrors([&] { host_.StopDetect(); });
+    switch (startnow_) {
+    case RunDetecting:
+        ignoringErrors([&] { host_.StartDetect(); });
+        videoTimer_->setEnabled(true);
+        break;
+    case RunCountDown:
+        videoTimer_->setEnabled(true);
+        break;
+    case RunStopped:
+        ignoringErrors([&] { host_.StopDetect(); });
+        videoTimer_->setEnabled(true);
+        break;
+    case RunClosing:
+        ignoringErrors([&] { host_.unloadMainWindow(); });
+        break;
+    }
+}
+
+void RunControl::countDownStep() {
+    const std::int32_t elapsed =
+        elapsedSeconds(runtime_.clock().secondsSinceMidnight(), countDownStart_);
+    ignoringErrors([&] {
+        host_.ShowMess(QString::number(elapsed) + QStringLiteral("/") +
+                       QString::number(common::toInt16(host_.countDownText())) +
+                       QStringLiteral(" Seconds"));
+    });
+    // A count-down box that is not a number ends the count-down at once.
+    bool done = true;
+    try {
+        done = elapsed >= common::toInt16(host_.countDownText());
+    } catch (...) {
+    }
+    if (done) {
+        ignoringErrors([&] { host_.ShowMess(QStringLiteral(" ")); });
+        startnow_ = RunDetecting;
+    }
+}
+
+void RunControl::Start_Button_Click() {
+    switch (startnow_) {
+    case RunStopped:
+        if (!listenerStarted_) {
+            listenerStarted_ = true;
+            ignoringErrors([&] { host_.StartRemoteListener(); });
+        }
+        BeginCountDown();
+        break;
+    case RunCountDown:
+        host_.setStartButtonIcon(QStringLiteral("Startd"));
+        startnow_ = RunStopped;
+        break;
+    case RunDetecting:
+        ignoringErrors([&] { host_.hangupAllViewers(); });
+        startnow_ = RunStopped;
+        break;
+    case RunClosing:
+        break;
+    }
+}
+
+void RunControl::BeginCountDown() {
+    if (!CheckBeforeStart())
+        return;
+    host_.setStartButtonIcon(QStringLiteral("Stopd"));
+    countDownStart_ = runtime_.clock().secondsSinceMidnight();
+    startnow_ = RunCountDown;
+}
+
+bool RunControl::CheckBeforeStart() {
+    host_.ShowMess(QString());
+    bool needsModem = false;
+    ignoringErrors([&] { needsModem = host_.cameraEnabled(0) && host_.phoneCallBox(0) == 1; });
+    bool ok = true;
+    if (host_.voiceModemText().isEmpty() && needsModem) {
+        host_.ShowMess(QStringLiteral("Select Voice modem and Key in phone number."));
+        host_.beep();
+        ok = false;
+    }
+    if (host_.countDownText().isEmpty())
+        host_.setCountDownText(QStringLiteral("2"));
+    return ok;
+}
+
+void RunControl::Exit_Button_Click() {
+    if (closeWaiting_)
+        return;
+    ignoringErrors([&] { host_.hangupAllViewers(); });
+    if (startnow_ == RunDetecting) {
+        host_.ShowMess(QStringLiteral("Press Stop Button before exit"));
+        return;
+    }
+    host_.closeMainWindow();
+}
+
+bool RunControl::closeRequested() {
+    if (closeWaiting_)
+        return false;
+    switch (startnow_) {
+    case RunDetecting:
+        startnow_ = RunStopped;
+        closeWaitCameras_ = host_.enabledCameraCount();
+        closeWaitStart_ = runtime_.clock().secondsSinceMidnight();
+        closeWaiting_ = true;
+        closeWaitStep();
+        if (closeWaiting_)
+            closeWaitTimer_->setEnabled(true);
+        return false;
+    case RunStopped:
+    case RunCountDown:
+        startnow_ = RunClosing;
+        return false;
+    case RunClosing:
+        return true;
+    }
+    return false;
+}
+
+// The close wait lets main-loop ticks stop detection for two thirds of a second per enabled
+// camera, counted in whole seconds since midnight.
+void RunControl::closeWaitStep() {
+    const double limit = 2.0 * closeWaitCameras_ * (1.0 / CloseWaitDivisor);
+    const std::int32_t elapsed =
+        elapsedSeconds(runtime_.clock().secondsSinceMidnight(), closeWaitStart_);
+    if (limit > elapsed)
+        return;
+    closeWaitTimer_->setEnabled(false);
+    closeWaiting_ = false;
+    startnow_ = RunClosing;
+}
+
+} // namespace mainwindow
