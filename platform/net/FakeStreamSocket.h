@@ -3,6 +3,7 @@
 #include "platform/net/StreamSocket.h"
 
 #include <QList>
+#include <map>
 #include <set>
 
 namespace platform::net {
@@ -25,6 +26,10 @@ public:
     void listen() override;
     void accept(SocketId id) override;
     void rejectPending(SocketId id) override { rejected.insert(id); }
+    QString pendingPeerAddress(SocketId id) const override {
+        auto found = pendingPeers.find(id);
+        return found == pendingPeers.end() ? QString() : found->second;
+    }
 
     bool isConnected() const override { return connected; }
     bool isWritable() const override { return connected && writable && !outputShut; }
@@ -55,6 +60,7 @@ public:
     int disconnects = 0;
     QList<SocketId> accepted;
     std::set<SocketId> rejected;
+    std::map<SocketId, QString> pendingPeers;
     QByteArray written;
     QByteArray inbound;
     QString peer = QStringLiteral("127.0.0.1");

@@ -46,6 +46,8 @@ public:
     virtual void accept(SocketId id) = 0;
     // Closes a pending request that nobody will accept.
     virtual void rejectPending(SocketId id) = 0;
+    // The address a pending request comes from; empty when there is no such request.
+    virtual QString pendingPeerAddress(SocketId id) const = 0;
 
     virtual bool isConnected() const = 0;
     // A write would be taken now.

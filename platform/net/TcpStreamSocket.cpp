@@ -33,6 +33,11 @@ struct PendingRequests {
         return lastId;
     }
 
+    QTcpSocket* find(SocketId id) const {
+        auto found = byId.find(id);
+        return found == byId.end() ? nullptr : found->second.data();
+    }
+
     QTcpSocket* take(SocketId id) {
         auto found = byId.find(id);
         if (found == byId.end())
@@ -42,6 +47,13 @@ struct PendingRequests {
         return socket;
     }
 };
+
+// Peers show in dotted form even when the socket reports an IPv4-mapped address.
+QString ipv4Text(const QHostAddress& address) {
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
 
 PendingRequests& pendingRequests() {
     static PendingRequests requests;
@@ -126,6 +138,11 @@ void TcpStreamSocket::rejectPending(SocketId id) {
     }
 }
 
+QString TcpStreamSocket::pendingPeerAddress(SocketId id) const {
+    const QTcpSocket* socket = pendingRequests().find(id);
+    return socket ? ipv4Text(socket->peerAddress()) : QString();
+}
+
 void TcpStreamSocket::wire(QTcpSocket* socket) {
     connect(socket, &QTcpSocket::readyRead, this, [this] {
         if (inputStopped_) {
@@ -172,10 +189,7 @@ bool TcpStreamSocket::isWritable() const {
 QString TcpStreamSocket::peerAddress() const {
     if (!socket_)
         return {};
-    QHostAddress peer = socket_->peerAddress();
-    bool isV4 = false;
-    const quint32 v4 = peer.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4).toString() : peer.toString();
+    return ipv4Text(socket_->peerAddress());
 }
 
 void TcpStreamSocket::shutdown(Shutdown how) {

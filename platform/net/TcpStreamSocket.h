@@ -36,6 +36,7 @@ public:
     void listen() override;
     void accept(SocketId id) override;
     void rejectPending(SocketId id) override;
+    QString pendingPeerAddress(SocketId id) const override;
 
     bool isConnected() const override;
     bool isWritable() const override;

@@ -155,7 +155,9 @@ TEST_F(TcpStreamSocketTest, RejectedRequestIsClosedAndCannotBeAccepted) {
     peer.connectToHost(loopback, static_cast<quint16>(listener.localPort()));
     ASSERT_TRUE(waitUntil([&] { return !listenerEvents.requests.isEmpty(); }));
     const SocketId id = listenerEvents.requests.takeFirst();
+    EXPECT_EQ(listener.pendingPeerAddress(id), QStringLiteral("127.0.0.1"));
     listener.rejectPending(id);
+    EXPECT_EQ(listener.pendingPeerAddress(id), QString());
     ASSERT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_THROW(link.accept(id), common::RuntimeError);
 }
