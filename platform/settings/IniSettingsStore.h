@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/settings/SettingsStore.h"
+#include "platform/settings/SettingsTable.h"
+
+#include <QDateTime>
+
+namespace platform::settings {
+
+// The production store: one INI-style UTF-8 file, rewritten whole and atomically on every save.
+// The secret key lives in a 0600 file beside it, made on the first secret saved. Changes made to
+// the file by another store are picked up before the next read or save.
+class IniSettingsStore : public SettingsStore {
+public:
+    // $XDG_CONFIG_HOME/Pendrix/settings.ini
+    static QString defaultPath();
+
+    explicit IniSettingsStore(QString path = defaultPath());
+
+    QString GetSetting(const QString& app, const QString& section, const QString& key,
+                       const QString& fallback = QString()) const override;
+    bool hasSetting(const QString& app, const QString& section, const QString& key) const override;
+    void SaveSetting(const QString& app, const QString& section, const QString& key,
+                     const QString& value) override;
+    void DeleteSetting(const QString& app, const QString& section, const QString& key) override;
+
+    const QString& path() const { return path_; }
+    QString keyPath() const;
+
+protected:
+    QByteArray secretKey(bool create) const override;
+
+private:
+    void refresh() const;
+    void write();
+
+    QString path_;
+    mutable SettingsTable table_;
+    mutable QDateTime loadedModified_;
+    mutable qint64 loadedSize_ = -1;
+};
+
+} // namespace platform::settings

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+namespace platform::ui {
+
+// Opens files, folders and web addresses with the desktop's default application.
+class Shell {
+public:
+    virtual ~Shell() = default;
+    virtual bool open(const QUrl& target) = 0;
+};
+
+// A web address (http, https, ftp, mailto, file, or a text starting "www.") as itself; anything
+// else as a local file or folder, relative names against the current folder.
+QUrl shellTarget(const QString& pathOrAddress);
+
+class DesktopShell : public Shell {
+public:
+    bool open(const QUrl& target) override;
+};
+
+// For tests: records what was opened and answers with a set result.
+class RecordingShell : public Shell {
+public:
+    bool open(const QUrl& target) override {
+        opened.append(target);
+        return result;
+    }
+    QList<QUrl> opened;
+    bool result = true;
+};
+
+// The shell the program's helpers use: the desktop's unless another was installed.
+Shell& currentShell();
+// Installs a shell (nullptr goes back to the desktop's); the caller keeps ownership.
+void setCurrentShell(Shell* shell);
+
+} // namespace platform::ui
