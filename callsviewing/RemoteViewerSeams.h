@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+// What a remote-viewer connection and the listener need from the windows and workers above.
+namespace callsviewing {
+
+// The main window.
+class RemoteViewerHost {
+public:
+    virtual ~RemoteViewerHost() = default;
+    virtual QString RemoteKey() const = 0;
+    virtual std::int16_t NumOfRemoteConnect() const = 0;
+    virtual void setNumOfRemoteConnect(std::int16_t count) = 0;
+    // The status line.
+    virtual void ShowMess(const QString& text) = 0;
+};
+
+// The camera workers.
+class ViewerCameras {
+public:
+    virtual ~ViewerCameras() = default;
+    virtual int cameraCount() const = 0;
+    // The JPEG frame followed by four zero bytes, one zero byte when encoding failed, or nothing
+    // while detection is stopped.
+    virtual QByteArray capture_and_send(int camIndex, std::int16_t quality) = 0;
+    // The size code 0-7 of the camera's frame.
+    virtual int VideoSizeN(int camIndex) const = 0;
+};
+
+// The X10 window: its appliance list and its remote switching command.
+class ViewerAppliances {
+public:
+    struct Appliance {
+        QString text;
+        QString unit; // the "Unit" column
+    };
+    virtual ~ViewerAppliances() = default;
+    virtual QList<Appliance> appliances() const = 0;
+    virtual void RemoteX10command(const QString& house, std::int16_t unit,
+                                  std::int16_t command) = 0;
+};
+
+// The activity log and the trace window.
+class ViewerLog {
+public:
+    virtual ~ViewerLog() = default;
+    virtual void WriteActivityLog(const QString& category, const QString& message,
+                                  const QString& logName) = 0;
+    virtual void TraceLine(const QString& text) = 0;
+};
+
+// Starting and stopping the sound capture for the connection that asked for it.
+class WaveInControl {
+public:
+    virtual ~WaveInControl() = default;
+    virtual void StartWaveIn() = 0;
+    virtual void StopWaveIn() = 0;
+};
+
+} // namespace callsviewing

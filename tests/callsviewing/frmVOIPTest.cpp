@@ -1,0 +1,433 @@
+#include "callsviewing/frmVOIP.h"
+
+#include "ConnectionFakes.h"
+#include "ScriptedSoundInput.h"
+#include "callsviewing/LinkPacket.h"
+#include "platform/net/FakeStreamSocket.h"
+#include "platform/runtime/FakeRuntime.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+using namespace callsviewing;
+using platform::net::FakeStreamSocket;
+
+namespace {
+
+const QString Nul(QChar(0));
+
+class frmVOIPTest : public ::testing::Test {
+public:
+    void SetUp() override { load(); }
+
+    void load(bool withSoundInput = true) {
+        auto videoSocket = std::make_unique<FakeStreamSocket>();
+        auto audioSocket = std::make_unique<FakeStreamSocket>();
+        video = videoSocket.get();
+        audio = audioSocket.get();
+        video->peer = QStringLiteral("127.0.0.7");
+        form = new frmVOIP(
+            {runtime, host, cameras, appliances, log, withSoundInput ? &waveIn : nullptr},
+            std::move(videoSocket), std::move(audioSocket));
+        host.count = 1;
+        form->AcceptConnect(5);
+    }
+
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete form.data();
+    }
+
+    // A viewer text as viewers send it, with its NUL.
+    void send(int command, const QString& text) { sendRaw(command, textPayload(text)); }
+    void sendRaw(int command, const QByteArray& payload) {
+        video->arrive(encodeLinkPacket(static_cast<std::int16_t>(command), payload));
+        runtime.pumpEvents();
+    }
+
+    std::vector<WrittenPacket> replies() {
+        auto packets = packetsIn(video->written);
+        video->written.clear();
+        return packets;
+    }
+
+    void logIn() {
+        send(CmdConnect, QStringLiteral("101"));
+        send(CmdPassword, host.key + QStringLiteral(",70,4096"));
+    }
+
+    int hangUps() const { return log.lines.filter(QStringLiteral(" HangUp|")).size(); }
+
+    platform::runtime::FakeRuntime runtime;
+    FakeHost host;
+    FakeCameras cameras;
+    FakeAppliances appliances;
+    FakeLog log;
+    FakeWaveIn waveIn;
+    FakeStreamSocket* video = nullptr;
+    FakeStreamSocket* audio = nullptr;
+    QPointer<frmVOIP> form;
+};
+
+TEST_F(frmVOIPTest, ConnectRequestIsAnsweredWithSizeAudioFlagAndAppliances) {
+    struct Case {
+        QString request;
+        QList<ViewerAppliances::Appliance> items;
+        bool audioPort;
+        QString reply; // empty: no answer
+    };
+    const Case cases[] = {
+        {QStringLiteral("101"),
+         {{QStringLiteral(" Lamp "), QStringLiteral("05")},
+          {QStringLiteral("Fan"), QStringLiteral("7")}},
+         false,
+         QStringLiteral("140Lamp,Fan,")},
+        {QStringLiteral("101"), {}, false, QStringLiteral("140---")},
+        {QStringLiteral("105"), {}, true, QStringLiteral("141---")},
+        {QStringLiteral("099xyz"), {}, false, QStringLiteral("140---")},
+        {QStringLiteral("1x1"), {}, false, QString()},
+        // The test of the first three characters stops at the viewer's NUL.
+        {QStringLiteral("10"), {}, false, QStringLiteral("140---")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.toStdString());
+        delete form.data();
+        load();
+        appliances.items = c.items;
+        if (c.audioPort)
+            ASSERT_TRUE(form->OpenAudioPort(6001));
+        send(CmdConnect, c.request);
+        const auto packets = replies();
+        if (c.reply.isEmpty()) {
+            EXPECT_TRUE(packets.empty());
+            EXPECT_EQ(form->VoipState(), frmVOIP::VoipIdle);
+            continue;
+        }
+        ASSERT_EQ(packets.size(), 1u);
+        EXPECT_EQ(packets[0].command, CmdConnectReply);
+        EXPECT_EQ(payloadText(packets[0].payload), c.reply + Nul);
+        EXPECT_EQ(form->VoipState(), frmVOIP::VoipRequest);
+        EXPECT_EQ(form->CamIndex(), 0);
+    }
+}
+
+TEST_F(frmVOIPTest, RightKeyConnectsAndAnnouncesTheFirstFrame) {
+    cameras.frame = QByteArray(5000, 'j');
+    send(CmdConnect, QStringLiteral("101"));
+    replies();
+    send(CmdPassword, host.key.toLower() + QStringLiteral(",70,4096"));
+    EXPECT_EQ(form->VoipState(), frmVOIP::VoipConnected);
+    EXPECT_EQ(form->FrameQuality(), 70);
+    EXPECT_EQ(form->ChunkSize(), 4096);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Remote|127.0.0.7 Connected|Sentiv")));
+    const auto packets = replies();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].command, CmdFrameReady);
+    EXPECT_EQ(payloadText(packets[0].payload), QStringLiteral("4999") + Nul);
+    EXPECT_EQ(cameras.qualities, std::vector<int>{70});
+    // Neither key reaches a trace.
+    for (const QString& line : log.traces)
+        EXPECT_FALSE(line.contains(host.key, Qt::CaseInsensitive)) << line.toStdString();
+}
+
+TEST_F(frmVOIPTest, WrongKeyClosesOnTheThirdTickAndUnloadsOnTheNext) {
+    send(CmdConnect, QStringLiteral("101"));
+    replies();
+    send(CmdPassword, QStringLiteral("guess,70,4096"));
+    EXPECT_EQ(form->VoipState(), frmVOIP::VoipRefused);
+    EXPECT_TRUE(replies().empty());
+    runtime.advance(2000);
+    EXPECT_EQ(form->VoipState(), frmVOIP::VoipRefused);
+    EXPECT_EQ(host.count, 1);
+    runtime.advance(1000);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Remote|WRONG PASSWORD|Sentiv")));
+    EXPECT_EQ(hangUps(), 1);
+    EXPECT_EQ(host.count, 0);
+    EXPECT_EQ(video->disconnects, 1);
+    EXPECT_TRUE(replies().empty());
+    EXPECT_FALSE(form->isUnloaded());
+    runtime.advance(1000);
+    EXPECT_TRUE(form->isUnloaded());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+}
+
+TEST_F(frmVOIPTest, KeyWithABadNumberLeavesTheRequestToTimeOut) {
+    send(CmdConnect, QStringLiteral("101"));
+    send(CmdPassword, host.key + QStringLiteral(",high"));
+    EXPECT_EQ(form->VoipState(), frmVOIP::VoipRequest);
+    runtime.advance(30000);
+    EXPECT_EQ(form->VoipState(), frmVOIP::VoipRequest);
+    runtime.advance(1000);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Remote|Timeout Disconnect from Remote|Sentiv")));
+    EXPECT_EQ(host.count, 0);
+}
+
+TEST_F(frmVOIPTest, EveryClosePathLowersTheCountOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(frmVOIPTest&)> close;
+    };
+    const Case cases[] = {
+        {"first tick idle", [](frmVOIPTest& t) { t.runtime.advance(1000); }},
+        {"request time-out",
+         [](frmVOIPTest& t) {
+             t.send(CmdConnect, QStringLiteral("101"));
+             t.runtime.advance(12000);
+         }},
+        {"wrong key",
+         [](frmVOIPTest& t) {
+             t.send(CmdConnect, QStringLiteral("101"));
+             t.send(CmdPassword, QStringLiteral("nope"));
+             t.runtime.advance(3000);
+         }},
+        {"disconnect command",
+         [](frmVOIPTest& t) {
+             t.logIn();
+             t.send(CmdDisconnect, QStringLiteral("bye "));
+             EXPECT_TRUE(t.host.status.contains(QStringLiteral("bye ") + Nul +
+                                                QStringLiteral("request disconnect")));
+         }},
+        {"peer close",
+         [](frmVOIPTest& t) {
+             t.logIn();
+             t.video->peerCloses();
+         }},
+        {"audio peer close",
+         [](frmVOIPTest& t) {
+             ASSERT_TRUE(t.form->OpenAudioPort(6001));
+             t.audio->pendingPeers[4] = t.video->peer;
+             t.audio->requestAccept(4);
+             t.logIn();
+             t.audio->peerCloses();
+             t.video->peerCloses();
+         }},
+        {"link error",
+         [](frmVOIPTest& t) {
+             t.logIn();
+             t.video->raiseError(10054, QStringLiteral("reset"));
+             t.video->peerCloses();
+             EXPECT_TRUE(t.host.status.contains(QStringLiteral("Network Error !!")));
+         }},
+        {"hang-up twice",
+         [](frmVOIPTest& t) {
+             t.logIn();
+             t.form->HangupNetwork();
+             t.form->HangupNetwork();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete form.data();
+        log.lines.clear();
+        load();
+        c.close(*this);
+        runtime.advance(2000);
+        EXPECT_EQ(host.count, 0);
+        EXPECT_EQ(hangUps(), 1);
+        EXPECT_TRUE(form->isUnloaded());
+    }
+}
+
+TEST_F(frmVOIPTest, PartsAreCutWithinTheFrame) {
+    cameras.frame = QByteArray(4996, 'j') + QByteArray(4, '\0');
+    struct Case {
+        QString part;
+        int size;
+        int command; // 0: nothing sent
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {QStringLiteral("0"), 4096, 256, cameras.frame.left(4096)},
+        {QStringLiteral("1"), 4096, 257, cameras.frame.mid(4096)},
+        {QStringLiteral("2"), 4096, 0, {}},
+        {QStringLiteral("-1"), 4096, 0, {}},
+        {QStringLiteral("0"), 8000, 256, cameras.frame},
+        {QStringLiteral("3"), 8000, 259, cameras.frame},
+        {QStringLiteral("32600"), 8000, 0, {}},
+        {QStringLiteral("1"), 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.part.toStdString() << " of " << c.size);
+        delete form.data();
+        load();
+        send(CmdConnect, QStringLiteral("101"));
+        send(CmdPassword, host.key + QStringLiteral(",70,") + QString::number(c.size));
+        replies();
+        send(CmdGetChunk, c.part);
+        const auto packets = replies();
+        if (c.command == 0) {
+            EXPECT_TRUE(packets.empty());
+            continue;
+        }
+        ASSERT_EQ(packets.size(), 1u);
+        EXPECT_EQ(packets[0].command, c.command);
+        EXPECT_EQ(packets[0].payload, c.bytes);
+    }
+}
+
+TEST_F(frmVOIPTest, FailedCaptureKeepsThePreviousFrame) {
+    cameras.frame = QByteArray(300, 'j');
+    logIn();
+    replies();
+    cameras.frame = QByteArray(1, '\0');
+    send(CmdFrameReady, QStringLiteral("50"));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Video|Error when Compress JPEG|Sentiv")));
+    cameras.frame.clear(); // detection stopped
+    send(CmdFrameReady, QStringLiteral("50"));
+    EXPECT_EQ(log.lines.filter(QStringLiteral("Error when Compress JPEG")).size(), 2);
+    EXPECT_EQ(cameras.qualities, (std::vector<int>{70, 50, 50}));
+    send(CmdGetChunk, QStringLiteral("0"));
+    const auto packets = replies();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].payload, QByteArray(300, 'j'));
+}
+
+TEST_F(frmVOIPTest, FrameAnnouncementIsQueuedWhileTheLinkIsBusy) {
+    cameras.frame = QByteArray(100, 'j');
+    logIn();
+    replies();
+    video->writable = false;
+    send(CmdFrameReady, QStringLiteral("60"));
+    EXPECT_TRUE(video->written.isEmpty());
+    video->writable = true;
+    runtime.advance(1000);
+    const auto packets = replies();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(payloadText(packets[0].payload), QStringLiteral("99") + Nul);
+}
+
+TEST_F(frmVOIPTest, ApplianceCommandsNameTheUnitAndTheEnding) {
+    appliances.items = {{QStringLiteral("Lamp"), QStringLiteral("05")},
+                        {QStringLiteral("Fan"), QStringLiteral("9")}};
+    logIn();
+    sendRaw(CmdX10, "A01on");
+    sendRaw(CmdX10, "A01On");
+    sendRaw(CmdX10, QByteArray("A01on\0", 6));
+    sendRaw(CmdX10, "B00on");
+    sendRaw(CmdX10, "A07on");
+    sendRaw(CmdX10, "A-1on");
+    sendRaw(CmdX10, "Axyon");
+    using C = FakeAppliances::Command;
+    EXPECT_EQ(appliances.commands,
+              (std::vector<C>{{"A", 9, 2}, {"A", 9, 3}, {"A", 9, 3}, {"B", 5, 2}}));
+}
+
+TEST_F(frmVOIPTest, RequestsBeforeTheKeyAreIgnored) {
+    cameras.frame = QByteArray(100, 'j');
+    appliances.items = {{QStringLiteral("Lamp"), QStringLiteral("05")}};
+    send(CmdConnect, QStringLiteral("101"));
+    replies();
+    sendRaw(CmdX10, "A00on");
+    send(CmdFrameReady, QStringLiteral("60"));
+    send(CmdGetChunk, QStringLiteral("0"));
+    send(CmdDisconnect, QStringLiteral("x"));
+    EXPECT_TRUE(appliances.commands.empty());
+    EXPECT_TRUE(cameras.qualities.empty());
+    EXPECT_TRUE(replies().empty());
+    EXPECT_EQ(form->VoipState(), frmVOIP::VoipRequest);
+}
+
+TEST_F(frmVOIPTest, AlarmQueuedBeforeTheKeyArrivesAfterItOnePerTick) {
+    cameras.frame = QByteArray(100, 'j');
+    send(CmdConnect, QStringLiteral("101"));
+    form->AlertRemote(0);
+    form->AlertRemote(1);
+    replies();
+    send(CmdPassword, host.key + QStringLiteral(",70,4096"));
+    replies(); // the first frame
+    runtime.advance(1000);
+    auto packets = replies();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].command, CmdAlarm);
+    EXPECT_EQ(payloadText(packets[0].payload), QStringLiteral("101") + Nul);
+    runtime.advance(1000);
+    packets = replies();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(payloadText(packets[0].payload), QStringLiteral("102") + Nul);
+    runtime.advance(1000);
+    EXPECT_TRUE(replies().empty());
+}
+
+TEST_F(frmVOIPTest, SecondConnectOrKeyWhileConnectedRefuses) {
+    logIn();
+    send(CmdConnect, QStringLiteral("101"));
+    EXPECT_EQ(form->VoipState(), frmVOIP::VoipRefused);
+    send(CmdPassword, host.key + QStringLiteral(",70,4096"));
+    EXPECT_EQ(form->VoipState(), frmVOIP::VoipRefused);
+    runtime.advance(3000);
+    EXPECT_EQ(form->VoipState(), frmVOIP::VoipIdle);
+    EXPECT_EQ(host.count, 0);
+}
+
+TEST_F(frmVOIPTest, AudioPortTakesOnlyTheVideoPeer) {
+    EXPECT_FALSE(form->OpenAudioPort(65536));
+    EXPECT_FALSE(form->AudioPortOpen());
+    EXPECT_TRUE(form->OpenAudioPort(6000.5)); // halves go to the even port
+    EXPECT_EQ(audio->localPort(), 6000);
+    EXPECT_TRUE(audio->listening);
+    audio->pendingPeers[3] = QStringLiteral("10.0.0.9");
+    audio->requestAccept(3);
+    EXPECT_EQ(audio->rejected, std::set<platform::net::SocketId>{3});
+    audio->pendingPeers[4] = QStringLiteral("127.0.0.7");
+    audio->requestAccept(4);
+    EXPECT_EQ(audio->accepted, QList<platform::net::SocketId>{4});
+
+    audio->failListen = true;
+    EXPECT_FALSE(form->OpenAudioPort(6001));
+    EXPECT_FALSE(form->AudioPortOpen());
+}
+
+TEST_F(frmVOIPTest, AudioStartsOnRequestAndStopsAtTheClose) {
+    send(CmdAudio, QStringLiteral("x"));
+    EXPECT_EQ(waveIn.starts, 0); // no audio port
+    ASSERT_TRUE(form->OpenAudioPort(6001));
+    send(CmdAudio, QStringLiteral("x"));
+    EXPECT_EQ(waveIn.starts, 1);
+    form->HangupNetwork();
+    EXPECT_EQ(waveIn.stops, 1);
+}
+
+TEST_F(frmVOIPTest, EightConnectedBlocksMakeOneAudioPacket) {
+    ScriptedSoundInput device;
+    ASSERT_TRUE(device.open());
+    device.setFilledHandler([&](int buffer) { form->WaveInDone(device, buffer); });
+    ASSERT_TRUE(form->OpenAudioPort(6001));
+    audio->pendingPeers[4] = QStringLiteral("127.0.0.7");
+    audio->requestAccept(4);
+
+    // Before the key: handed back, nothing sent.
+    send(CmdConnect, QStringLiteral("101"));
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(device.fill('r'));
+    EXPECT_TRUE(audio->written.isEmpty());
+    EXPECT_TRUE(device.out.empty());
+
+    send(CmdPassword, host.key + QStringLiteral(",70,4096"));
+    for (int i = 0; i < 7; ++i)
+        device.fill(static_cast<char>('a' + i));
+    EXPECT_TRUE(audio->written.isEmpty());
+    device.fill('h');
+    auto packets = packetsIn(audio->written);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].command, CmdAudio);
+    ASSERT_EQ(packets[0].payload.size(), 520);
+    EXPECT_EQ(packets[0].payload.mid(0, 65), QByteArray(65, 'a'));
+    EXPECT_EQ(packets[0].payload.mid(455, 65), QByteArray(65, 'h'));
+    EXPECT_TRUE(device.out.empty());
+    EXPECT_EQ(device.queue.size(), 25u);
+
+    // A packet with nobody to take it is dropped and filling starts again.
+    audio->writable = false;
+    for (int i = 0; i < 8; ++i)
+        device.fill('x');
+    audio->writable = true;
+    for (int i = 0; i < 8; ++i)
+        device.fill('y');
+    packets = packetsIn(audio->written);
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[1].payload, QByteArray(520, 'y'));
+}
+
+} // namespace
