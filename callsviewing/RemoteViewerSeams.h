@@ -61,4 +61,17 @@ public:
     virtual void StopWaveIn() = 0;
 };
 
+// The main window's viewer settings page and start-up state, as the listener reads them.
+class ListenerPanel {
+public:
+    virtual ~ListenerPanel() = default;
+    // VoipPort(0), the "Video Channel" box.
+    virtual QString VoipPortText() const = 0;
+    // Check3, "Audio Enable".
+    virtual bool AudioEnable() const = 0;
+    // The "Password" box.
+    virtual QString PasswordText() const = 0;
+    virtual bool SoundInputOpen() const = 0;
+};
+
 } // namespace callsviewing

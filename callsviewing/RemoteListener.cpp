@@ -1,0 +1,133 @@
+#include "callsviewing/RemoteListener.h"
+
+#include "callsviewing/SoundRecorder.h"
+#include "common/Conversions.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <exception>
+
+namespace callsviewing {
+
+std::int32_t portFromText(const QString& text) {
+    return common::toInt32(common::Val(text));
+}
+
+RemoteListener::RemoteListener(frmVOIP::Dependencies formDependencies, ListenerPanel& panel,
+                               std::unique_ptr<platform::net::StreamSocket> ServiceSocket,
+                               SocketFactory newSocket, SoundRecorder* recorder)
+    : deps_(formDependencies), panel_(panel), ServiceSocket_(std::move(ServiceSocket)),
+      newSocket_(std::move(newSocket)), recorder_(recorder) {
+    ServiceSocket_->setEvents(this);
+}
+
+RemoteListener::~RemoteListener() {
+    ServiceSocket_->setEvents(nullptr);
+    for (const auto& form : forms_)
+        delete form.data();
+}
+
+bool RemoteListener::StartRemoteListener() {
+    try {
+        const std::int32_t port = portFromText(panel_.VoipPortText());
+        if (port < 0 || port > 65535)
+            return false;
+        ServiceSocket_->setLocalPort(port);
+        ServiceSocket_->listen();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void RemoteListener::onAcceptRequest(platform::net::SocketId id) {
+    try {
+        AcceptRemoteViewer(id);
+    } catch (const std::exception&) {
+        // The viewer's request simply goes unanswered.
+    }
+}
+
+void RemoteListener::AcceptRemoteViewer(platform::net::SocketId SocketId) {
+    const common::Tick now = deps_.runtime.clock().tickCount();
+    if (deps_.host.NumOfRemoteConnect() >= 1 ||
+        (hasAccepted_ && common::tickDiff(now, LastAcceptTick_) < AcceptSpacingMs)) {
+        // Busy or too soon: closed rather than left pending for ever.
+        ServiceSocket_->rejectPending(SocketId);
+        return;
+    }
+    LastAcceptTick_ = now;
+    hasAccepted_ = true;
+    deps_.host.setNumOfRemoteConnect(
+        static_cast<std::int16_t>(deps_.host.NumOfRemoteConnect() + 1));
+
+    auto videoSocket = newSocket_();
+    auto audioSocket = newSocket_();
+    auto* form = new frmVOIP(deps_, std::move(videoSocket), std::move(audioSocket));
+    forms_.removeAll(nullptr);
+    forms_.append(form);
+    if (recorder_)
+        recorder_->SetWaveInForm(form);
+    if (panel_.AudioEnable() && panel_.SoundInputOpen()) {
+        try {
+            form->OpenAudioPort(common::Val(panel_.VoipPortText()) + 1);
+        } catch (const std::exception&) {
+        }
+    }
+    form->VoipPW = panel_.PasswordText().trimmed();
+    form->AcceptConnect(SocketId);
+}
+
+void RemoteListener::HangupNetwork() {
+    for (const auto& form : loadedForms())
+        form->HangupNetwork();
+}
+
+void RemoteListener::AlertRemote(std::int16_t camnum) {
+    for (const auto& form : loadedForms())
+        form->AlertRemote(camnum);
+}
+
+QList<frmVOIP*> RemoteListener::loadedForms() const {
+    QList<frmVOIP*> loaded;
+    for (const auto& form : forms_)
+        if (form && !form->isUnloaded())
+            loaded.append(form.data());
+    return loaded;
+}
+
+VoipPortBoxes::VoipPortBoxes(QLineEdit* videoBox, QLineEdit* audioBox, QObject* parent)
+    : QObject(parent), videoBox_(videoBox), audioBox_(audioBox) {
+    videoBox_->installEventFilter(this);
+    audioBox_->installEventFilter(this);
+}
+
+bool VoipPortBoxes::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool digit =
+            text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9');
+        const bool passes = digit || key->key() == Qt::Key_Backspace;
+        // Keys that type nothing (arrows, tab) move and edit as usual.
+        return !passes && !text.isEmpty();
+    }
+    if (event->type() == QEvent::FocusOut && watched == videoBox_) {
+        const QString text = videoBox_->text();
+        std::int32_t port = 6000;
+        try {
+            if (common::IsNumeric(text)) {
+                const std::int32_t value = common::toInt32(text);
+                if (value >= 1 && value <= 65535)
+                    port = value;
+            }
+        } catch (const std::exception&) {
+        }
+        videoBox_->setText(QString::number(port));
+        audioBox_->setText(QString::number(port + 1));
+    }
+    return false;
+}
+
+} // namespace callsviewing

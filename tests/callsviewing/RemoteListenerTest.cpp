@@ -1,0 +1,238 @@
+#include "callsviewing/RemoteListener.h"
+
+#include "ConnectionFakes.h"
+#include "ScriptedSoundInput.h"
+#include "callsviewing/SoundRecorder.h"
+#include "platform/net/FakeStreamSocket.h"
+#include "platform/runtime/FakeRuntime.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace callsviewing;
+using platform::net::FakeStreamSocket;
+
+namespace {
+
+struct FakePanel : ListenerPanel {
+    QString port = QStringLiteral("6000");
+    bool audio = false;
+    bool soundOpen = false;
+    QString password = QStringLiteral("  pw  ");
+    QString VoipPortText() const override { return port; }
+    bool AudioEnable() const override { return audio; }
+    QString PasswordText() const override { return password; }
+    bool SoundInputOpen() const override { return soundOpen; }
+};
+
+class RemoteListenerTest : public ::testing::Test {
+protected:
+    RemoteListenerTest() {
+        auto service = std::make_unique<FakeStreamSocket>();
+        serviceSocket = service.get();
+        listener = std::make_unique<RemoteListener>(
+            frmVOIP::Dependencies{runtime, host, cameras, appliances, log, &recorder}, panel,
+            std::move(service),
+            [this] {
+                auto socket = std::make_unique<FakeStreamSocket>();
+                made.push_back(socket.get());
+                return socket;
+            },
+            &recorder);
+        runtime.setTick(5'000'000);
+    }
+
+    // Asks to connect; true when a connection form took the request.
+    bool viewerArrives(platform::net::SocketId id) {
+        const auto before = made.size();
+        serviceSocket->requestAccept(id);
+        if (made.size() == before)
+            return false;
+        EXPECT_EQ(made[before]->accepted, QList<platform::net::SocketId>{id});
+        return true;
+    }
+
+    void endConnection() {
+        listener->HangupNetwork();
+        runtime.advance(1000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    platform::runtime::FakeRuntime runtime;
+    FakeHost host;
+    FakeCameras cameras;
+    FakeAppliances appliances;
+    FakeLog log;
+    FakePanel panel;
+    ScriptedSoundInput device;
+    SoundRecorder recorder{device};
+    FakeStreamSocket* serviceSocket = nullptr;
+    std::vector<FakeStreamSocket*> made;
+    std::unique_ptr<RemoteListener> listener;
+};
+
+TEST_F(RemoteListenerTest, ListensOnTheVideoPort) {
+    struct Case {
+        QString text;
+        bool listens;
+        int port;
+    };
+    const Case cases[] = {
+        {QStringLiteral("6000"), true, 6000},   {QStringLiteral("7000x"), true, 7000},
+        {QStringLiteral("6000.5"), true, 6000}, {QStringLiteral("70000"), false, 0},
+        {QStringLiteral("-1"), false, 0},       {QStringLiteral("99999999999"), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        serviceSocket->listening = false;
+        serviceSocket->setLocalPort(0);
+        panel.port = c.text;
+        EXPECT_EQ(listener->StartRemoteListener(), c.listens);
+        EXPECT_EQ(serviceSocket->listening, c.listens);
+        EXPECT_EQ(serviceSocket->localPort(), c.port);
+    }
+    serviceSocket->failListen = true;
+    panel.port = QStringLiteral("6000");
+    EXPECT_FALSE(listener->StartRemoteListener());
+}
+
+TEST_F(RemoteListenerTest, AcceptsOneViewerAtATimeSpacedBy1500Ms) {
+    runtime.setTick(200); // just after start-up
+    EXPECT_TRUE(viewerArrives(1));
+    EXPECT_EQ(host.count, 1);
+    EXPECT_EQ(listener->loadedForms().size(), 1);
+    EXPECT_EQ(listener->loadedForms()[0]->VoipPW, QStringLiteral("pw"));
+
+    runtime.setTick(5000);
+    EXPECT_FALSE(viewerArrives(2)); // busy
+    EXPECT_EQ(serviceSocket->rejected, std::set<platform::net::SocketId>{2});
+
+    endConnection();
+    EXPECT_EQ(host.count, 0);
+    EXPECT_TRUE(listener->loadedForms().isEmpty());
+    runtime.setTick(20000);
+    EXPECT_TRUE(viewerArrives(3));
+    endConnection();
+    runtime.setTick(21000);
+    EXPECT_FALSE(viewerArrives(4)); // 1 s after the last acceptance, that viewer gone
+    runtime.setTick(21499);
+    EXPECT_FALSE(viewerArrives(5));
+    runtime.setTick(21500);
+    EXPECT_TRUE(viewerArrives(6));
+    EXPECT_EQ(host.count, 1);
+}
+
+TEST_F(RemoteListenerTest, SpacingHoldsAcrossTheTickWraps) {
+    for (common::Tick last : {common::Tick{0x7FFFFC00}, common::Tick{0xFFFFFC00}}) {
+        SCOPED_TRACE(last);
+        runtime.setTick(last);
+        ASSERT_TRUE(viewerArrives(1));
+        endConnection();
+        runtime.setTick(last + 1000);
+        EXPECT_FALSE(viewerArrives(2));
+        runtime.setTick(last + 1500);
+        EXPECT_TRUE(viewerArrives(3));
+        endConnection();
+        runtime.setTick(last + 100000);
+    }
+}
+
+TEST_F(RemoteListenerTest, AudioPortOnlyWithSoundInput) {
+    struct Case {
+        bool audio;
+        bool soundOpen;
+        bool opened;
+    };
+    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    common::Tick tick = 100000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.audio << c.soundOpen);
+        panel.audio = c.audio;
+        panel.soundOpen = c.soundOpen;
+        panel.port = QStringLiteral("7000");
+        runtime.setTick(tick += 10000);
+        ASSERT_TRUE(viewerArrives(1));
+        FakeStreamSocket* audioSocket = made.back();
+        EXPECT_EQ(listener->loadedForms()[0]->AudioPortOpen(), c.opened);
+        EXPECT_EQ(audioSocket->listening, c.opened);
+        if (c.opened)
+            EXPECT_EQ(audioSocket->localPort(), 7001);
+        endConnection();
+    }
+}
+
+TEST_F(RemoteListenerTest, BlocksGoToTheNewestConnectionAndAllBuffersKeepCirculating) {
+    ASSERT_TRUE(device.open());
+    panel.audio = panel.soundOpen = true;
+    for (int viewer = 0; viewer < 3; ++viewer) {
+        SCOPED_TRACE(viewer);
+        runtime.setTick(1'000'000 + viewer * 10000);
+        ASSERT_TRUE(viewerArrives(1));
+        FakeStreamSocket* video = made[made.size() - 2];
+        FakeStreamSocket* audio = made.back();
+        audio->pendingPeers[9] = video->peer;
+        audio->requestAccept(9);
+        auto send = [&](int command, const QString& text) {
+            video->arrive(encodeLinkPacket(static_cast<std::int16_t>(command), textPayload(text)));
+            runtime.pumpEvents();
+        };
+        send(CmdConnect, QStringLiteral("101"));
+        send(CmdAudio, QStringLiteral("go"));
+        send(CmdPassword, host.key + QStringLiteral(",70,4096"));
+        EXPECT_TRUE(recorder.isRecording());
+        // Twelve blocks: one packet, four blocks waiting when the viewer leaves.
+        for (int i = 0; i < 12; ++i)
+            ASSERT_TRUE(device.fill('s'));
+        EXPECT_EQ(packetsIn(audio->written).size(), 1u);
+        endConnection();
+        EXPECT_FALSE(recorder.isRecording());
+        EXPECT_EQ(device.queue.size(), 25u);
+        // Between viewers the device's blocks go straight back.
+        for (int i = 0; i < 30; ++i)
+            ASSERT_TRUE(device.fill('q'));
+        EXPECT_EQ(device.queue.size(), 25u);
+    }
+}
+
+TEST(VoipPortBoxesTest, TakeDigitsOnlyAndFallBackTo6000) {
+    QLineEdit video;
+    QLineEdit audio;
+    VoipPortBoxes boxes(&video, &audio);
+    QTest::keyClicks(&video, QStringLiteral("7a0b0-0"));
+    EXPECT_EQ(video.text(), QStringLiteral("7000"));
+    QTest::keyClick(&video, Qt::Key_Backspace);
+    EXPECT_EQ(video.text(), QStringLiteral("700"));
+    QTest::keyClicks(&audio, QStringLiteral("x9"));
+    EXPECT_EQ(audio.text(), QStringLiteral("9"));
+
+    struct Case {
+        QString typed;
+        QString video;
+        QString audio;
+    };
+    const Case cases[] = {
+        {QStringLiteral("70000"), QStringLiteral("6000"), QStringLiteral("6001")},
+        {QString(), QStringLiteral("6000"), QStringLiteral("6001")},
+        {QStringLiteral("0"), QStringLiteral("6000"), QStringLiteral("6001")},
+        {QStringLiteral("8080"), QStringLiteral("8080"), QStringLiteral("8081")},
+        {QStringLiteral("65535"), QStringLiteral("65535"), QStringLiteral("65536")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        video.setText(c.typed);
+        QFocusEvent focusOut(QEvent::FocusOut);
+        QCoreApplication::sendEvent(&video, &focusOut);
+        EXPECT_EQ(video.text(), c.video);
+        EXPECT_EQ(audio.text(), c.audio);
+    }
+    // Leaving the audio box changes nothing.
+    audio.setText(QStringLiteral("12"));
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&audio, &focusOut);
+    EXPECT_EQ(audio.text(), QStringLiteral("12"));
+}
+
+} // namespace
