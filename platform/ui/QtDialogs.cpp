@@ -52,6 +52,16 @@ QMessageBox::Icon iconFor(std::int32_t style) {
         return QMessageBox::NoIcon;
     }
 }
+// The dialog names the chosen filter by its description alone while the patterns are hidden.
+std::int32_t chosenFilterIndex(const QString& filter, const QString& selected) {
+    const QStringList full = QtDialogs::nameFilters(filter);
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < full.size(); ++i) {
+        if (selected == full.at(i) || selected == parts.at(2 * i).simplified())
+            return static_cast<std::int32_t>(i) + 1;
+    }
+    return 1;
+}
 } // namespace
 
 QStringList QtDialogs::nameFilters(const QString& filter) {
@@ -100,8 +110,7 @@ std::optional<OpenFileAnswer> QtDialogs::openFile(const OpenFileRequest& request
         return std::nullopt;
     OpenFileAnswer answer;
     answer.path = dialog.selectedFiles().constFirst();
-    const qsizetype filterPosition = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
-    answer.filterIndex = filterPosition >= 0 ? static_cast<std::int32_t>(filterPosition) + 1 : 1;
+    answer.filterIndex = chosenFilterIndex(request.filter, dialog.selectedNameFilter());
     // The dialog has no read-only box: the read-only choice comes back as it was asked for.
     answer.flags = request.flags;
     return answer;
