@@ -216,8 +216,7 @@ public:
     std::uint32_t volume(std::uint32_t phoneID) const;
     std::uint32_t gain(std::uint32_t phoneID) const;
 
-private:
-    friend class Service;
+    // The state the service functions act on; callers use the members above.
     struct Injected {
         std::optional<std::int32_t> always;
         std::vector<std::int32_t> next;
