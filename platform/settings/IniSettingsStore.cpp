@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <unistd.h>
 
 namespace platform::settings {
 
@@ -106,7 +107,8 @@ QByteArray IniSettingsStore::secretKey(bool create) const {
         failAccess(QStringLiteral("Cannot create the secret key file"));
     file.setPermissions(OwnerOnly);
     const QByteArray key = secretbox::newKey();
-    if (file.write(key) != key.size() || !file.flush()) {
+    // The key must reach the disk before any secret sealed with it does.
+    if (file.write(key) != key.size() || !file.flush() || ::fsync(file.handle()) != 0) {
         file.remove();
         failAccess(QStringLiteral("Cannot create the secret key file"));
     }
