@@ -1,0 +1,49 @@
+// The library's entry points: self-registration and the class factory of LineDeck.
+
+#include "platform/com/Com.h"
+#include "platform/com/Registry.h"
+#include "voicemodem/LineDeckControl.h"
+
+namespace voicemodem {
+namespace {
+
+// One control per process shares this module state.
+TelephonyState& processState() {
+    static TelephonyState state;
+    return state;
+}
+
+class LineDeckFactory : public platform::com::ClassFactory {
+public:
+    platform::com::Control* createInstance(platform::com::Site& site) override {
+        return new LineDeckControl(site, processState(), makeQtLineDeckDialogs());
+    }
+    void release(platform::com::Control* control) override {
+        delete static_cast<LineDeckControl*>(control);
+    }
+};
+
+LineDeckFactory& factory() {
+    static LineDeckFactory instance;
+    return instance;
+}
+
+} // namespace
+} // namespace voicemodem
+
+TAVIX_COM_EXPORT std::int32_t TavixComRegisterServer(const char* registryPath) {
+    return platform::com::registerServer(registryPath, voicemodem::lineDeckClassId(),
+                                         QString::fromLatin1(voicemodem::LineDeckProgId),
+                                         reinterpret_cast<const void*>(&TavixComRegisterServer));
+}
+
+TAVIX_COM_EXPORT std::int32_t TavixComUnregisterServer(const char* registryPath) {
+    return platform::com::unregisterServer(registryPath, voicemodem::lineDeckClassId());
+}
+
+TAVIX_COM_EXPORT platform::com::ClassFactory* TavixComGetClassFactory(const char* classId) {
+    if (!classId ||
+        platform::com::ClassId(QString::fromLatin1(classId)) != voicemodem::lineDeckClassId())
+        return nullptr;
+    return &voicemodem::factory();
+}

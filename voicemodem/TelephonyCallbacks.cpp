@@ -1,0 +1,137 @@
+#include "voicemodem/TelephonyCallbacks.h"
+
+#include "common/RuntimeError.h"
+#include "platform/telephony/Telephony.h"
+#include "voicemodem/CallBackForm.h"
+#include "voicemodem/GoldSubs.h"
+#include "voicemodem/TelephonyState.h"
+
+#include <exception>
+
+namespace voicemodem {
+
+namespace tel = platform::telephony;
+
+TelephonyCallbacks::TelephonyCallbacks(TelephonyState& state, GoldSubs& subs, CallBackForm& form)
+    : state_(state), subs_(subs), form_(form) {}
+
+void TelephonyCallbacks::LINECALLBACK(std::uint32_t hDevice, std::uint32_t dwMessage, std::uint32_t,
+                                      std::uint32_t dwParam1, std::uint32_t dwParam2,
+                                      std::uint32_t dwParam3) {
+    // The outermost handler of a telephony message: nothing escapes into the service.
+    try {
+        lineMessage(hDevice, dwMessage, dwParam1, dwParam2, dwParam3);
+    } catch (const std::exception&) {
+        subs_.failureBox(QStringLiteral("LINECALLBACK"));
+    }
+}
+
+void TelephonyCallbacks::PHONECALLBACK(std::uint32_t, std::uint32_t dwMessage, std::uint32_t,
+                                       std::uint32_t dwParam1, std::uint32_t dwParam2,
+                                       std::uint32_t) {
+    try {
+        if (dwMessage == tel::PHONE_STATE && dwParam1 == tel::PHONESTATE_HANDSETHOOKSWITCH)
+            form_.PingHook(dwParam2 == tel::PHONEHOOKSWITCHMODE_ONHOOK);
+    } catch (const std::exception&) {
+        subs_.failureBox(QStringLiteral("PHONECALLBACK"));
+    }
+}
+
+void TelephonyCallbacks::lineMessage(std::uint32_t hDevice, std::uint32_t dwMessage,
+                                     std::uint32_t dwParam1, std::uint32_t dwParam2,
+                                     std::uint32_t dwParam3) {
+    switch (dwMessage) {
+    case tel::LINE_CALLINFO:
+        // Only the caller's identity alone; other items with it are not read.
+        if (dwParam1 == tel::LINECALLINFOSTATE_CALLERID)
+            subs_.rlineGetCallInfo();
+        break;
+    case tel::LINE_CALLSTATE:
+        callState(hDevice, dwParam1);
+        break;
+    case tel::LINE_LINEDEVSTATE:
+        if (dwParam1 == tel::LINEDEVSTATE_RINGING)
+            form_.Ping(ping::Ring, static_cast<std::int32_t>(dwParam3));
+        break;
+    case tel::LINE_MONITORDIGITS:
+        if (dwParam1 > 0xFF)
+            throw common::RuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
+        form_.PingString(QString(QChar(static_cast<char16_t>(dwParam1))), ping::DigitString);
+        break;
+    case tel::LINE_REPLY:
+        dialReply(dwParam1, static_cast<std::int32_t>(dwParam2));
+        break;
+    default:
+        break;
+    }
+}
+
+void TelephonyCallbacks::callState(std::uint32_t hCall, std::uint32_t state) {
+    state_.currentCall = hCall;
+    if (state == tel::LINECALLSTATE_OFFERING)
+        form_.Ping(ping::Offered, 0);
+    const QString text = QString::number(state);
+    if (text == form_.lblEvent())
+        return;
+    form_.setLblEvent(text);
+    callStateChanged(text);
+}
+
+void TelephonyCallbacks::callStateChanged(const QString& text) {
+    const std::uint32_t state = text.toUInt();
+    switch (state) {
+    case tel::LINECALLSTATE_DIALTONE:
+    case tel::LINECALLSTATE_BUSY:
+        if (state_.CallConnected && state_.CallOurs)
+            subs_.rlinedrop();
+        break;
+    case tel::LINECALLSTATE_OFFERING:
+        state_.CallConnected = false;
+        state_.CallPlacing = false;
+        break;
+    case tel::LINECALLSTATE_CONNECTED:
+        state_.CallConnected = true;
+        state_.CallPlacing = false;
+        if (state_.currentModem.HasDTMF)
+            subs_.rlineMonitorDigits(tel::LINEDIGITMODE_DTMF);
+        form_.Ping(ping::Connected, 0);
+        break;
+    case tel::LINECALLSTATE_IDLE: {
+        const bool released = subs_.rlineDeallocateCall();
+        TelephonyState& state = state_;
+        CallBackForm& form = form_;
+        state.clearCall();
+        if (!released) {
+            form.RaiseErrorNow(10, QStringLiteral("Failed To De-Allocate Call"));
+            // The host may have released the control from its handler.
+            if (!state.callbackForm)
+                return;
+        }
+        form.PingIdle();
+        break;
+    }
+    case tel::LINECALLSTATE_DISCONNECTED:
+        if (state_.CallOurs)
+            subs_.rlinedrop();
+        state_.CallConnected = false;
+        state_.CallPlacing = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void TelephonyCallbacks::dialReply(std::uint32_t requestID, std::int32_t result) {
+    if (requestID == 0 || requestID != state_.pendingDialRequest)
+        return;
+    state_.pendingDialRequest = 0;
+    if (result == 0)
+        return;
+    // The dial never started: its handle is dead and nothing is being placed.
+    state_.currentCall = 0;
+    state_.CallOurs = false;
+    state_.CallPlacing = false;
+    form_.PingError(12, QStringLiteral("Failed To Make Call"));
+}
+
+} // namespace voicemodem
