@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::settings {
@@ -36,17 +37,25 @@ QString IniSettingsStore::keyPath() const {
            QStringLiteral(".key");
 }
 
+IniSettingsStore::FileStamp IniSettingsStore::currentStamp() const {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path_).constData(), &info) != 0)
+        return FileStamp{};
+    return FileStamp{
+        true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+        static_cast<std::int64_t>(info.st_size),
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 void IniSettingsStore::refresh() const {
-    const QFileInfo info(path_);
-    const qint64 size = info.exists() ? info.size() : -1;
-    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
-    if (size == loadedSize_ && modified == loadedModified_)
+    const FileStamp stamp = currentStamp();
+    if (everLoaded_ && stamp == loaded_)
         return;
     QFile file(path_);
     table_ =
         file.open(QIODevice::ReadOnly) ? SettingsTable::fromText(file.readAll()) : SettingsTable();
-    loadedSize_ = size;
-    loadedModified_ = modified;
+    loaded_ = stamp;
+    everLoaded_ = true;
 }
 
 void IniSettingsStore::write() {
@@ -57,9 +66,7 @@ void IniSettingsStore::write() {
     const QByteArray text = table_.toText();
     if (file.write(text) != text.size() || !file.commit())
         failAccess(QStringLiteral("Cannot write the settings file"));
-    const QFileInfo info(path_);
-    loadedSize_ = info.size();
-    loadedModified_ = info.lastModified();
+    loaded_ = currentStamp();
 }
 
 QString IniSettingsStore::GetSetting(const QString& app, const QString& section, const QString& key,

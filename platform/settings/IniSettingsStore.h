@@ -3,7 +3,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/settings/SettingsTable.h"
 
-#include <QDateTime>
+#include <cstdint>
 
 namespace platform::settings {
 
@@ -34,10 +34,21 @@ private:
     void refresh() const;
     void write();
 
+    // What identifies one version of the file: every save makes a new file in its place.
+    struct FileStamp {
+        bool exists = false;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    FileStamp currentStamp() const;
+
     QString path_;
     mutable SettingsTable table_;
-    mutable QDateTime loadedModified_;
-    mutable qint64 loadedSize_ = -1;
+    mutable FileStamp loaded_;
+    mutable bool everLoaded_ = false;
 };
 
 } // namespace platform::settings
