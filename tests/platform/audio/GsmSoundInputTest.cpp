@@ -1,0 +1,109 @@
+#include "platform/audio/GsmSoundInput.h"
+
+#include "common/RuntimeError.h"
+#include "platform/audio/GsmCodec.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+using namespace platform::audio;
+
+namespace {
+
+template <typename Condition> bool waitUntil(Condition condition, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Share of the signal's energy at `hz`: 1 for a pure tone of that pitch.
+double toneShare(const std::vector<std::int16_t>& samples, double hz) {
+    double s = 0, c = 0, total = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double phase = 2 * std::numbers::pi * hz * double(i) / GsmSampleRate;
+        s += samples[i] * std::sin(phase);
+        c += samples[i] * std::cos(phase);
+        total += double(samples[i]) * samples[i];
+    }
+    const double n = double(samples.size());
+    return total > 0 ? (2 * (s * s + c * c) / n) / total : 0;
+}
+
+GsmSoundInput::Source testTone() {
+    return {"audiotestsrc", 440};
+}
+
+TEST(GsmSoundInputTest, TestToneArrivesAsBlocksThatDecodeToTheTone) {
+    GsmSoundInput input(testTone());
+    ASSERT_TRUE(input.open()) << input.errorText().toStdString();
+    std::vector<QByteArray> blocks;
+    input.setFilledHandler([&](int buffer) {
+        blocks.push_back(input.bufferData(buffer));
+        input.handBack(buffer);
+    });
+    input.start();
+    ASSERT_TRUE(waitUntil([&] { return blocks.size() >= 40; }));
+    input.stop();
+
+    GsmDecoder decoder;
+    std::vector<std::int16_t> decoded;
+    for (const QByteArray& block : blocks) {
+        ASSERT_EQ(block.size(), GsmBlockBytes);
+        GsmSamples samples;
+        ASSERT_TRUE(decoder.decodeBlock(block, samples));
+        decoded.insert(decoded.end(), samples.begin(), samples.end());
+    }
+    // The codec needs a few blocks to settle.
+    decoded.erase(decoded.begin(), decoded.begin() + 4 * GsmBlockSamples);
+    EXPECT_GT(toneShare(decoded, 440), 0.8);
+    EXPECT_LT(toneShare(decoded, 1000), 0.05);
+}
+
+TEST(GsmSoundInputTest, BuffersCirculateOnlyWhenHandedBack) {
+    GsmSoundInput input(testTone());
+    ASSERT_TRUE(input.open());
+    std::vector<int> held;
+    input.setFilledHandler([&](int buffer) { held.push_back(buffer); });
+    input.start();
+    ASSERT_TRUE(waitUntil([&] { return held.size() == SoundInputBuffers; }));
+    // Every buffer is out: the device has nowhere to put more sound.
+    QDeadlineTimer settle(300);
+    waitUntil([&] { return settle.hasExpired(); });
+    EXPECT_EQ(held.size(), size_t(SoundInputBuffers));
+
+    input.handBack(held[3]);
+    EXPECT_THROW(input.handBack(held[3]), common::RuntimeError);
+    ASSERT_TRUE(waitUntil([&] { return held.size() == SoundInputBuffers + 1; }));
+    EXPECT_EQ(held.back(), held[3]);
+    input.close();
+    EXPECT_FALSE(input.isOpen());
+    EXPECT_THROW(input.handBack(held[0]), common::RuntimeError);
+}
+
+TEST(GsmSoundInputTest, NothingIsFilledBeforeStart) {
+    GsmSoundInput input(testTone());
+    ASSERT_TRUE(input.open());
+    int filled = 0;
+    input.setFilledHandler([&](int) { ++filled; });
+    QDeadlineTimer settle(300);
+    waitUntil([&] { return settle.hasExpired(); });
+    EXPECT_EQ(filled, 0);
+}
+
+TEST(GsmSoundInputTest, MissingSourceFailsAtOpenWithAText) {
+    GsmSoundInput input({"tavixnosuchsource", 0});
+    EXPECT_FALSE(input.open());
+    EXPECT_FALSE(input.errorText().isEmpty());
+    EXPECT_FALSE(input.isOpen());
+    input.start(); // the program goes on without sound
+    input.stop();
+}
+
+} // namespace
