@@ -1,0 +1,643 @@
+#include "platform/capture/GstCaptureSystem.h"
+
+#include "common/RuntimeError.h"
+#include "common/Ticks.h"
+#include "platform/capture/GstSupport.h"
+#include "platform/capture/VideoWidget.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QThread>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <gst/app/gstappsrc.h>
+#include <gst/video/colorbalance.h>
+
+namespace platform::capture {
+
+namespace {
+
+constexpr int ErrUnavailable = 5;
+constexpr int FirstFrameWaitMs = 3000;
+constexpr int TestPatternRate = 15;
+constexpr int ScriptedRate = 15;
+
+const char RawVideo[] = "video/x-raw";
+const char JpegVideo[] = "image/jpeg";
+
+[[noreturn]] void unavailable() {
+    throw common::RuntimeError(ErrUnavailable,
+                               QStringLiteral("Video Capture device is not available"));
+}
+
+struct CaptureFormat {
+    QString media;
+    int width = 0;
+    int height = 0;
+    QString text() const {
+        return QStringLiteral("%1 %2 x %3")
+            .arg(media == QLatin1String(JpegVideo) ? QStringLiteral("MJPG") : QStringLiteral("RGB"))
+            .arg(width)
+            .arg(height);
+    }
+    bool operator==(const CaptureFormat&) const = default;
+};
+
+// The sizes a new connection prefers, best first.
+constexpr std::array<std::pair<int, int>, 5> PreferredSizes{
+    {{320, 240}, {640, 480}, {352, 288}, {176, 144}, {160, 120}}};
+
+bool fieldHolds(const GstStructure* s, const char* field, int value) {
+    const GValue* v = gst_structure_get_value(s, field);
+    if (!v)
+        return false;
+    if (G_VALUE_HOLDS_INT(v))
+        return g_value_get_int(v) == value;
+    if (GST_VALUE_HOLDS_INT_RANGE(v))
+        return value >= gst_value_get_int_range_min(v) && value <= gst_value_get_int_range_max(v);
+    if (GST_VALUE_HOLDS_LIST(v)) {
+        for (guint i = 0; i < gst_value_list_get_size(v); ++i) {
+            const GValue* item = gst_value_list_get_value(v, i);
+            if (G_VALUE_HOLDS_INT(item) && g_value_get_int(item) == value)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The raw and MJPEG formats a device's caps offer: fixed sizes as given, size ranges through
+// the preferred sizes they hold.
+std::vector<CaptureFormat> formatsOf(GstCaps* caps) {
+    std::vector<CaptureFormat> formats;
+    if (!caps)
+        return formats;
+    for (guint i = 0; i < gst_caps_get_size(caps); ++i) {
+        const GstStructure* s = gst_caps_get_structure(caps, i);
+        const QString media = QString::fromUtf8(gst_structure_get_name(s));
+        if (media != QLatin1String(RawVideo) && media != QLatin1String(JpegVideo))
+            continue;
+        auto add = [&](int w, int h) {
+            const CaptureFormat f{media, w, h};
+            if (std::find(formats.begin(), formats.end(), f) == formats.end())
+                formats.push_back(f);
+        };
+        int w = 0, h = 0;
+        if (gst_structure_get_int(s, "width", &w) && gst_structure_get_int(s, "height", &h)) {
+            add(w, h);
+            continue;
+        }
+        for (auto [pw, ph] : PreferredSizes)
+            if (fieldHolds(s, "width", pw) && fieldHolds(s, "height", ph))
+                add(pw, ph);
+    }
+    return formats;
+}
+
+// The first preferred size the device offers, raw before MJPEG; else none (its own default).
+int defaultFormat(const std::vector<CaptureFormat>& formats) {
+    for (auto [w, h] : PreferredSizes)
+        for (const char* media : {RawVideo, JpegVideo})
+            for (std::size_t i = 0; i < formats.size(); ++i)
+                if (formats[i].media == QLatin1String(media) && formats[i].width == w &&
+                    formats[i].height == h)
+                    return int(i);
+    return -1;
+}
+
+enum class DeviceKind { Monitored, TestPattern, Scripted };
+
+struct DeviceEntry {
+    QString name;
+    DeviceKind kind = DeviceKind::Monitored;
+    gst::ObjectPtr<GstDevice> device;
+    QImage picture;
+};
+
+std::vector<DeviceEntry> monitoredDevices() {
+    std::vector<DeviceEntry> entries;
+    gst::ObjectPtr<GstDeviceMonitor> monitor(gst_device_monitor_new());
+    gst_device_monitor_add_filter(monitor.get(), "Video/Source", nullptr);
+    if (!gst_device_monitor_start(monitor.get()))
+        return entries;
+    GList* devices = gst_device_monitor_get_devices(monitor.get());
+    for (GList* item = devices; item; item = item->next) {
+        auto* device = GST_DEVICE(item->data);
+        gchar* name = gst_device_get_display_name(device);
+        entries.push_back({QString::fromUtf8(name), DeviceKind::Monitored,
+                           gst::ObjectPtr<GstDevice>(device), QImage()});
+        g_free(name);
+    }
+    g_list_free(devices); // the entries took over the references
+    gst_device_monitor_stop(monitor.get());
+    return entries;
+}
+
+// What a graph and its still grabbers share: the grabber's frames and the bus errors.
+struct GraphState {
+    std::shared_ptr<gst::FrameSlot> grabbed = std::make_shared<gst::FrameSlot>();
+    gst::ObjectPtr<GstBus> bus;
+    bool running = false;
+    bool failed = false;
+
+    // Takes any error the graph reported; a failed graph delivers no frames until it runs anew.
+    void collectErrors() {
+        if (!bus)
+            return;
+        while (GstMessage* message = gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR)) {
+            failed = true;
+            gst_message_unref(message);
+        }
+        if (failed)
+            grabbed->clear();
+    }
+};
+
+GstBusSyncReply keepOnlyErrors(GstBus*, GstMessage* message, gpointer) {
+    return GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR ? GST_BUS_PASS : GST_BUS_DROP;
+}
+
+class GstStillGrabber : public StillGrabber {
+public:
+    GstStillGrabber(runtime::Runtime& runtime, std::shared_ptr<GraphState> state)
+        : runtime_(runtime), state_(std::move(state)) {}
+
+    std::shared_ptr<const GrabbedFrame> take() override {
+        const common::Tick start = runtime_.clock().tickCount();
+        for (;;) {
+            state_->collectErrors();
+            if (!state_->running || state_->failed)
+                unavailable();
+            GstBuffer* buffer = nullptr;
+            GstVideoInfo info;
+            if (state_->grabbed->latest(&buffer, &info)) {
+                std::shared_ptr<GrabbedFrame> frame;
+                try {
+                    frame = gst::bottomUpCopy(buffer, info);
+                } catch (...) {
+                    gst_buffer_unref(buffer);
+                    throw;
+                }
+                gst_buffer_unref(buffer);
+                return frame;
+            }
+            if (common::tickDiff(runtime_.clock().tickCount(), start) >= FirstFrameWaitMs)
+                unavailable();
+            runtime_.pumpEvents();
+            QThread::msleep(5);
+        }
+    }
+
+private:
+    runtime::Runtime& runtime_;
+    std::shared_ptr<GraphState> state_;
+};
+
+class GstPin : public CapturePin {
+public:
+    GstPin(PinDirection direction, GstPad* pad) : direction_(direction), pad_(pad) {}
+    PinDirection Direction() const override { return direction_; }
+    GstPad* pad() const { return pad_.get(); }
+
+private:
+    PinDirection direction_;
+    gst::ObjectPtr<GstPad> pad_;
+};
+
+enum class FilterKind { Device, SampleGrabber, Renderer };
+
+class GstFilter : public CaptureFilter {
+public:
+    GstFilter(QString name, FilterKind kind, GstElement* bin)
+        : name_(std::move(name)), kind_(kind), bin_(bin) {}
+
+    QString Name() const override { return name_; }
+    std::vector<CapturePin*> Pins() override {
+        std::vector<CapturePin*> pins;
+        for (auto& pin : pins_)
+            pins.push_back(pin.get());
+        return pins;
+    }
+
+    void addPin(PinDirection direction, GstElement* inner, const char* innerPad) {
+        gst::ObjectPtr<GstPad> target(gst_element_get_static_pad(inner, innerPad));
+        GstPad* ghost =
+            gst_ghost_pad_new(direction == PinDirection::Input ? "sink" : "src", target.get());
+        gst_element_add_pad(bin_, ghost);
+        pins_.push_back(std::make_unique<GstPin>(direction, GST_PAD(gst_object_ref(ghost))));
+    }
+    bool owns(CapturePin* pin) const {
+        return std::any_of(pins_.begin(), pins_.end(),
+                           [pin](const auto& own) { return own.get() == pin; });
+    }
+
+    FilterKind kind() const { return kind_; }
+    GstElement* bin() const { return bin_; }
+
+    // Capture devices only.
+    std::vector<CaptureFormat> formats;
+    int chosen = -1;
+    bool mjpegOnly = false;
+    GstElement* source = nullptr;
+    GstElement* formatFilter = nullptr;
+    int rate = 0;
+
+    void applyFormat() {
+        if (!formatFilter || chosen < 0)
+            return;
+        const CaptureFormat& f = formats[std::size_t(chosen)];
+        GstStructure* s = gst_structure_new(f.media.toUtf8().constData(), "width", G_TYPE_INT,
+                                            f.width, "height", G_TYPE_INT, f.height, nullptr);
+        if (rate > 0)
+            gst_structure_set(s, "framerate", GST_TYPE_FRACTION, rate, 1, nullptr);
+        GstCaps* caps = gst_caps_new_full(s, nullptr);
+        g_object_set(formatFilter, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+    }
+    bool needsDecoder() const {
+        if (chosen >= 0)
+            return formats[std::size_t(chosen)].media == QLatin1String(JpegVideo);
+        return mjpegOnly;
+    }
+
+private:
+    QString name_;
+    FilterKind kind_;
+    GstElement* bin_; // owned by the pipeline
+    std::vector<std::unique_ptr<GstPin>> pins_;
+};
+
+// Feeds the scripted picture each time the source asks, stamped at a steady rate.
+struct ScriptedFeed {
+    QByteArray frame;
+    guint64 sent = 0; // touched by the source's streaming thread only
+};
+
+void feedScriptedFrame(GstAppSrc* source, guint, gpointer data) {
+    auto* feed = static_cast<ScriptedFeed*>(data);
+    GstBuffer* buffer = gst_buffer_new_memdup(feed->frame.constData(), gsize(feed->frame.size()));
+    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(feed->sent, GST_SECOND, ScriptedRate);
+    GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(1, GST_SECOND, ScriptedRate);
+    ++feed->sent;
+    gst_app_src_push_buffer(source, buffer);
+}
+
+void releaseFeed(gpointer data) {
+    delete static_cast<ScriptedFeed*>(data);
+}
+
+class GstGraph : public FilterGraph {
+public:
+    GstGraph(runtime::Runtime& runtime, CapturePageDialogs& pages, std::vector<DeviceEntry> devices)
+        : runtime_(runtime), pages_(pages), devices_(std::move(devices)),
+          pipeline_(gst_pipeline_new(nullptr)), state_(std::make_shared<GraphState>()) {
+        gst_object_ref_sink(pipeline_);
+        state_->bus.reset(gst_pipeline_get_bus(GST_PIPELINE(pipeline_)));
+        gst_bus_set_sync_handler(state_->bus.get(), keepOnlyErrors, nullptr, nullptr);
+        auto* widget = new VideoWidget(runtime_, rendered_);
+        window_ = widget;
+    }
+
+    ~GstGraph() override {
+        // The device is only free for the next graph once this one is down to NULL.
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        state_->running = false;
+        state_->grabbed->clear();
+        rendered_->clear();
+        gst_object_unref(pipeline_);
+        delete window_.data();
+    }
+
+    QStringList RegFilterCollection() const override {
+        QStringList names;
+        for (const DeviceEntry& d : devices_)
+            names << d.name;
+        names << QLatin1String(SampleGrabberName) << QLatin1String(VideoRendererName);
+        return names;
+    }
+
+    CaptureFilter* AddFilter(const QString& name) override {
+        std::unique_ptr<GstFilter> filter;
+        if (name == QLatin1String(SampleGrabberName))
+            filter = sampleGrabber();
+        else if (name == QLatin1String(VideoRendererName))
+            filter = renderer();
+        else {
+            auto d = std::find_if(devices_.begin(), devices_.end(),
+                                  [&](const DeviceEntry& e) { return e.name == name; });
+            if (d == devices_.end())
+                return nullptr;
+            filter = captureDevice(*d);
+        }
+        if (!gst_bin_add(GST_BIN(pipeline_), filter->bin()))
+            throw common::RuntimeError(ErrUnavailable,
+                                       QStringLiteral("The filter cannot be added"));
+        filters_.push_back(std::move(filter));
+        return filters_.back().get();
+    }
+
+    void Connect(CapturePin* output, CapturePin* input) override {
+        GstFilter* from = filterOf(output);
+        GstFilter* to = filterOf(input);
+        if (!from || !to || output->Direction() != PinDirection::Output ||
+            input->Direction() != PinDirection::Input)
+            throw common::RuntimeError(ErrUnavailable, QStringLiteral("The pins cannot connect"));
+        GstPad* out = static_cast<GstPin*>(output)->pad();
+        GstPad* in = static_cast<GstPin*>(input)->pad();
+        bool linked = false;
+        if (from->kind() == FilterKind::Device && from->needsDecoder()) {
+            GstElement* decoder = gst::makeElement("jpegdec");
+            gst_bin_add(GST_BIN(pipeline_), decoder);
+            gst::ObjectPtr<GstPad> decoderIn(gst_element_get_static_pad(decoder, "sink"));
+            gst::ObjectPtr<GstPad> decoderOut(gst_element_get_static_pad(decoder, "src"));
+            linked = gst_pad_link(out, decoderIn.get()) == GST_PAD_LINK_OK &&
+                     gst_pad_link(decoderOut.get(), in) == GST_PAD_LINK_OK;
+        } else {
+            linked = gst_pad_link(out, in) == GST_PAD_LINK_OK;
+        }
+        if (!linked)
+            throw common::RuntimeError(ErrUnavailable, QStringLiteral("The pins cannot connect"));
+    }
+
+    std::shared_ptr<StillGrabber> AttachStillGrabber(CaptureFilter* sampleGrabber) override {
+        auto* filter = owned(sampleGrabber);
+        if (!filter || filter->kind() != FilterKind::SampleGrabber)
+            throw common::RuntimeError(ErrUnavailable,
+                                       QStringLiteral("Not a sample grabber of this graph"));
+        return std::make_shared<GstStillGrabber>(runtime_, state_);
+    }
+
+    VideoWindow& videoWindow() override {
+        if (!window_)
+            throw common::RuntimeError(ErrUnavailable, QStringLiteral("The video window is gone"));
+        return *window_;
+    }
+
+    void Run() override {
+        state_->collectErrors();
+        state_->failed = false;
+        if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+            gst_element_set_state(pipeline_, GST_STATE_NULL);
+            state_->collectErrors();
+            state_->failed = false;
+            unavailable();
+        }
+        state_->running = true;
+        if (window_)
+            window_->show();
+    }
+
+    void Stop() override {
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        state_->running = false;
+        state_->collectErrors();
+        state_->failed = false;
+        state_->grabbed->clear();
+    }
+
+    void ShowFilterPropertyPage(CaptureFilter* filter, QWidget* owner) override {
+        GstFilter* own = owned(filter);
+        if (!own || own->kind() != FilterKind::Device)
+            return;
+        std::vector<DeviceControl> controls;
+        std::vector<GstColorBalanceChannel*> channels;
+        if (own->source && GST_IS_COLOR_BALANCE(own->source)) {
+            auto* balance = GST_COLOR_BALANCE(own->source);
+            for (const GList* item = gst_color_balance_list_channels(balance); item;
+                 item = item->next) {
+                auto* channel = GST_COLOR_BALANCE_CHANNEL(item->data);
+                channels.push_back(channel);
+                controls.push_back({QString::fromUtf8(channel->label), channel->min_value,
+                                    channel->max_value,
+                                    gst_color_balance_get_value(balance, channel)});
+            }
+        }
+        const auto values = pages_.adjustControls(owner, own->Name(), controls);
+        if (!values)
+            return;
+        for (std::size_t i = 0; i < channels.size() && i < values->size(); ++i)
+            gst_color_balance_set_value(GST_COLOR_BALANCE(own->source), channels[i], (*values)[i]);
+    }
+
+    bool PinHasPropertyPages(CapturePin* pin) override {
+        GstFilter* own = filterOf(pin);
+        return own && own->kind() == FilterKind::Device &&
+               pin->Direction() == PinDirection::Output && !own->formats.empty();
+    }
+
+    void ShowPinPropertyPage(CapturePin* pin, QWidget* owner) override {
+        if (!PinHasPropertyPages(pin))
+            return;
+        GstFilter* own = filterOf(pin);
+        QStringList texts;
+        for (const CaptureFormat& f : own->formats)
+            texts << f.text();
+        const auto choice =
+            pages_.chooseFormat(owner, own->Name(), texts, std::max(own->chosen, 0));
+        if (!choice || *choice < 0 || *choice >= int(own->formats.size()))
+            return;
+        own->chosen = *choice;
+        own->applyFormat();
+    }
+
+    void SavePinConfiguration(CapturePin* pin, const QString& path) override {
+        GstFilter* own = filterOf(pin);
+        if (!own || own->kind() != FilterKind::Device || !own->formatFilter)
+            throw common::RuntimeError(ErrUnavailable, QStringLiteral("Not a capture pin"));
+        GstCaps* caps = nullptr;
+        g_object_get(own->formatFilter, "caps", &caps, nullptr);
+        gchar* text = caps ? gst_caps_to_string(caps) : g_strdup("ANY");
+        if (caps)
+            gst_caps_unref(caps);
+        QFile file(path);
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                             file.write(QByteArray(text) + '\n') >= 0 && file.flush();
+        g_free(text);
+        if (!written)
+            throw common::RuntimeError(75, QStringLiteral("Path/File access error"));
+    }
+
+private:
+    GstFilter* owned(CaptureFilter* filter) const {
+        for (const auto& own : filters_)
+            if (own.get() == filter)
+                return own.get();
+        return nullptr;
+    }
+    GstFilter* filterOf(CapturePin* pin) const {
+        for (const auto& own : filters_)
+            if (own->owns(pin))
+                return own.get();
+        return nullptr;
+    }
+
+    static GstElement* newBin() {
+        GstElement* bin = gst_bin_new(nullptr);
+        return bin;
+    }
+
+    // Source -> format choice.
+    std::unique_ptr<GstFilter> captureDevice(const DeviceEntry& entry) {
+        GstElement* bin = newBin();
+        auto filter = std::make_unique<GstFilter>(entry.name, FilterKind::Device, bin);
+        GstElement* source = nullptr;
+        switch (entry.kind) {
+        case DeviceKind::Monitored: {
+            source = gst_device_create_element(entry.device.get(), nullptr);
+            gst::CapsPtr caps(gst_device_get_caps(entry.device.get()));
+            filter->formats = formatsOf(caps.get());
+            filter->mjpegOnly = !filter->formats.empty() &&
+                                std::none_of(filter->formats.begin(), filter->formats.end(),
+                                             [](const CaptureFormat& f) {
+                                                 return f.media == QLatin1String(RawVideo);
+                                             });
+            break;
+        }
+        case DeviceKind::TestPattern:
+            source = gst::makeElement("videotestsrc");
+            gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
+            g_object_set(source, "is-live", TRUE, nullptr);
+            for (auto [w, h] : PreferredSizes)
+                filter->formats.push_back({QLatin1String(RawVideo), w, h});
+            filter->rate = TestPatternRate;
+            break;
+        case DeviceKind::Scripted:
+            source = scriptedSource(entry.picture);
+            break;
+        }
+        if (!source) {
+            gst_object_unref(gst_object_ref_sink(bin));
+            throw common::RuntimeError(ErrUnavailable,
+                                       QStringLiteral("Video Capture device is not available"));
+        }
+        GstElement* format = gst::makeElement("capsfilter");
+        gst_bin_add_many(GST_BIN(bin), source, format, nullptr);
+        gst_element_link(source, format);
+        filter->source = source;
+        filter->formatFilter = format;
+        filter->chosen = defaultFormat(filter->formats);
+        filter->applyFormat();
+        filter->addPin(PinDirection::Output, format, "src");
+        return filter;
+    }
+
+    static GstElement* scriptedSource(const QImage& picture) {
+        GstElement* source = gst::makeElement("appsrc");
+        const int width = picture.isNull() ? 160 : picture.width();
+        const int height = picture.isNull() ? 120 : picture.height();
+        GstCaps* caps = gst_caps_new_simple(
+            RawVideo, "format", G_TYPE_STRING, "BGR", "width", G_TYPE_INT, width, "height",
+            G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, ScriptedRate, 1, nullptr);
+        g_object_set(source, "caps", caps, "is-live", TRUE, "format", GST_FORMAT_TIME, nullptr);
+        gst_caps_unref(caps);
+        if (picture.isNull())
+            return source; // a device that never delivers
+        GstVideoInfo info;
+        gst_video_info_set_format(&info, GST_VIDEO_FORMAT_BGR, guint(width), guint(height));
+        const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
+        auto* feed = new ScriptedFeed;
+        const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
+        feed->frame = QByteArray(qsizetype(GST_VIDEO_INFO_SIZE(&info)), '\0');
+        for (int y = 0; y < height; ++y)
+            std::memcpy(feed->frame.data() + qsizetype(y) * stride, bgr.constScanLine(y),
+                        std::size_t(width) * 3);
+        GstAppSrcCallbacks callbacks{};
+        callbacks.need_data = feedScriptedFrame;
+        gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, feed, releaseFeed);
+        return source;
+    }
+
+    // Conversion to packed BGR with the grabber's probe on its way out.
+    std::unique_ptr<GstFilter> sampleGrabber() {
+        GstElement* bin = newBin();
+        auto filter = std::make_unique<GstFilter>(QLatin1String(SampleGrabberName),
+                                                  FilterKind::SampleGrabber, bin);
+        GstElement* last = addBgrConversion(bin);
+        GstElement* first = gst_bin_get_by_name(GST_BIN(bin), "convert");
+        filter->addPin(PinDirection::Input, first, "sink");
+        gst_object_unref(first);
+        filter->addPin(PinDirection::Output, last, "src");
+        gst::ObjectPtr<GstPad> out(gst_element_get_static_pad(last, "src"));
+        gst::attachSlotProbe(out.get(), state_->grabbed);
+        return filter;
+    }
+
+    // Conversion to packed BGR into a sink that paces the stream; the video window paints
+    // what reaches it.
+    std::unique_ptr<GstFilter> renderer() {
+        GstElement* bin = newBin();
+        auto filter = std::make_unique<GstFilter>(QLatin1String(VideoRendererName),
+                                                  FilterKind::Renderer, bin);
+        GstElement* last = addBgrConversion(bin);
+        GstElement* first = gst_bin_get_by_name(GST_BIN(bin), "convert");
+        GstElement* sink = gst::makeElement("fakesink");
+        g_object_set(sink, "sync", TRUE, nullptr);
+        gst_bin_add(GST_BIN(bin), sink);
+        gst_element_link(last, sink);
+        filter->addPin(PinDirection::Input, first, "sink");
+        gst_object_unref(first);
+        gst::ObjectPtr<GstPad> in(gst_element_get_static_pad(sink, "sink"));
+        gst::attachSlotProbe(in.get(), rendered_);
+        return filter;
+    }
+
+    // videoconvert ("convert") -> capsfilter BGR; returns the capsfilter.
+    static GstElement* addBgrConversion(GstElement* bin) {
+        GstElement* convert = gst_element_factory_make("videoconvert", "convert");
+        GstElement* format = gst::makeElement("capsfilter");
+        if (!convert) {
+            gst_object_unref(gst_object_ref_sink(format));
+            throw common::RuntimeError(ErrUnavailable,
+                                       QStringLiteral("The video element videoconvert is not "
+                                                      "installed"));
+        }
+        GstCaps* caps = gst_caps_new_simple(RawVideo, "format", G_TYPE_STRING, "BGR", nullptr);
+        g_object_set(format, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+        gst_bin_add_many(GST_BIN(bin), convert, format, nullptr);
+        gst_element_link(convert, format);
+        return format;
+    }
+
+    runtime::Runtime& runtime_;
+    CapturePageDialogs& pages_;
+    std::vector<DeviceEntry> devices_;
+    GstElement* pipeline_;
+    std::shared_ptr<GraphState> state_;
+    std::shared_ptr<gst::FrameSlot> rendered_ = std::make_shared<gst::FrameSlot>();
+    std::vector<std::unique_ptr<GstFilter>> filters_;
+    QPointer<VideoWidget> window_;
+};
+
+} // namespace
+
+GstCaptureSystem::GstCaptureSystem(runtime::Runtime& runtime, CapturePageDialogs& pages)
+    : runtime_(runtime), pages_(pages) {
+    gst::ensureInitialised();
+}
+
+QStringList GstCaptureSystem::ListDevices(const QString& category) {
+    QStringList names;
+    if (category.compare(QLatin1String(VideoInputDeviceCategory), Qt::CaseInsensitive) != 0)
+        return names;
+    for (const DeviceEntry& d : monitoredDevices())
+        names << d.name;
+    names << QLatin1String(TestPatternName);
+    for (const auto& [name, picture] : scripted_)
+        names << name;
+    return names;
+}
+
+std::unique_ptr<FilterGraph> GstCaptureSystem::NewFilterGraph() {
+    std::vector<DeviceEntry> devices = monitoredDevices();
+    devices.push_back({QLatin1String(TestPatternName), DeviceKind::TestPattern, {}, QImage()});
+    for (const auto& [name, picture] : scripted_)
+        devices.push_back({name, DeviceKind::Scripted, {}, picture});
+    return std::make_unique<GstGraph>(runtime_, pages_, std::move(devices));
+}
+
+void GstCaptureSystem::addScriptedDevice(const QString& name, const QImage& picture) {
+    scripted_[name] = picture;
+}
+
+} // namespace platform::capture

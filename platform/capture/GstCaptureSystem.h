@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/capture/CaptureGraph.h"
+#include "platform/capture/CapturePageDialogs.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QImage>
+#include <map>
+
+namespace platform::capture {
+
+// Capture devices and graphs on GStreamer: the cameras the device monitor reports, then the
+// built-in "Test Pattern" (a moving ball), then any scripted devices.
+class GstCaptureSystem : public CaptureSystem {
+public:
+    GstCaptureSystem(runtime::Runtime& runtime, CapturePageDialogs& pages);
+
+    QStringList ListDevices(const QString& category) override;
+    std::unique_ptr<FilterGraph> NewFilterGraph() override;
+
+    // A device that sends the picture over and over at 15 frames a second, or, when the picture
+    // is null, never sends a frame at all.
+    void addScriptedDevice(const QString& name, const QImage& picture);
+
+private:
+    runtime::Runtime& runtime_;
+    CapturePageDialogs& pages_;
+    std::map<QString, QImage> scripted_;
+};
+
+} // namespace platform::capture

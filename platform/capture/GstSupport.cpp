@@ -1,0 +1,123 @@
+#include "platform/capture/GstSupport.h"
+
+#include "common/RuntimeError.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace platform::capture::gst {
+
+void ensureInitialised() {
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+GstElement* makeElement(const char* factory) {
+    GstElement* element = gst_element_factory_make(factory, nullptr);
+    if (!element)
+        throw common::RuntimeError(
+            5, QStringLiteral("The video element %1 is not installed").arg(QLatin1String(factory)));
+    return element;
+}
+
+FrameSlot::~FrameSlot() {
+    clear();
+}
+
+void FrameSlot::setFormat(GstCaps* caps) {
+    GstVideoInfo info;
+    gst_video_info_init(&info);
+    const bool ok = gst_video_info_from_caps(&info, caps);
+    std::lock_guard lock(mutex_);
+    info_ = info;
+    haveFormat_ = ok;
+}
+
+void FrameSlot::put(GstBuffer* buffer) {
+    gst_buffer_ref(buffer);
+    GstBuffer* old = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        old = buffer_;
+        buffer_ = buffer;
+        ++sequence_;
+    }
+    if (old)
+        gst_buffer_unref(old);
+}
+
+void FrameSlot::clear() {
+    GstBuffer* old = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        old = buffer_;
+        buffer_ = nullptr;
+    }
+    if (old)
+        gst_buffer_unref(old);
+}
+
+bool FrameSlot::latest(GstBuffer** buffer, GstVideoInfo* info, std::uint64_t* sequence) {
+    std::lock_guard lock(mutex_);
+    if (!buffer_ || !haveFormat_)
+        return false;
+    *buffer = gst_buffer_ref(buffer_);
+    *info = info_;
+    if (sequence)
+        *sequence = sequence_;
+    return true;
+}
+
+std::uint64_t FrameSlot::sequence() {
+    std::lock_guard lock(mutex_);
+    return sequence_;
+}
+
+namespace {
+
+GstPadProbeReturn slotProbe(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto& slot = **static_cast<std::shared_ptr<FrameSlot>*>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        slot.put(GST_PAD_PROBE_INFO_BUFFER(info));
+    } else if (GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+               event && GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+        GstCaps* caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        slot.setFormat(caps);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void releaseSlot(gpointer data) {
+    delete static_cast<std::shared_ptr<FrameSlot>*>(data);
+}
+
+} // namespace
+
+void attachSlotProbe(GstPad* pad, std::shared_ptr<FrameSlot> slot) {
+    gst_pad_add_probe(pad,
+                      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
+                                                   GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      slotProbe, new std::shared_ptr<FrameSlot>(std::move(slot)), releaseSlot);
+}
+
+std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo& info) {
+    GstVideoInfo format = info;
+    GstVideoFrame frame;
+    if (GST_VIDEO_INFO_FORMAT(&format) != GST_VIDEO_FORMAT_BGR ||
+        !gst_video_frame_map(&frame, &format, buffer, GST_MAP_READ))
+        throw common::RuntimeError(5, QStringLiteral("The video frame cannot be read"));
+    const int width = GST_VIDEO_FRAME_WIDTH(&frame);
+    const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
+    const int sourceStride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+    const auto* source = static_cast<const char*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    const int stride = GrabbedFrame::strideFor(width);
+    QByteArray pixels(qsizetype(stride) * height, '\0');
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + qsizetype(height - 1 - y) * stride,
+                    source + qsizetype(y) * sourceStride, std::size_t(width) * 3);
+    gst_video_frame_unmap(&frame);
+    return std::make_shared<GrabbedFrame>(width, height, std::move(pixels), stride);
+}
+
+} // namespace platform::capture::gst

@@ -1,0 +1,69 @@
+#pragma once
+
+// GStreamer helpers shared by the capture layer's own sources; nothing outside platform/capture
+// includes this header.
+
+#include "platform/capture/StillGrabber.h"
+
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace platform::capture::gst {
+
+// Initialises GStreamer once per process.
+void ensureInitialised();
+
+// A GStreamer object reference released when the holder goes.
+struct ObjectUnref {
+    void operator()(gpointer object) const {
+        if (object)
+            gst_object_unref(object);
+    }
+};
+template <typename T> using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
+
+struct CapsUnref {
+    void operator()(GstCaps* caps) const {
+        if (caps)
+            gst_caps_unref(caps);
+    }
+};
+using CapsPtr = std::unique_ptr<GstCaps, CapsUnref>;
+
+// Creates an element of a fixed factory; throws common::RuntimeError when the factory is missing.
+GstElement* makeElement(const char* factory);
+
+// The latest frame that passed a point of the graph. The streaming thread stores into it; the
+// main thread reads it. Nothing else is shared between the two.
+class FrameSlot {
+public:
+    ~FrameSlot();
+    // Streaming thread: the format of the buffers that follow.
+    void setFormat(GstCaps* caps);
+    // Streaming thread: keeps a reference to the buffer as the latest frame.
+    void put(GstBuffer* buffer);
+    void clear();
+    // A new reference to the latest frame and its format; false when there is none.
+    bool latest(GstBuffer** buffer, GstVideoInfo* info, std::uint64_t* sequence = nullptr);
+    std::uint64_t sequence();
+
+private:
+    std::mutex mutex_;
+    GstBuffer* buffer_ = nullptr;
+    GstVideoInfo info_{};
+    bool haveFormat_ = false;
+    std::uint64_t sequence_ = 0;
+};
+
+// Stores every buffer and format change passing the pad into the slot.
+void attachSlotProbe(GstPad* pad, std::shared_ptr<FrameSlot> slot);
+
+// A copy of a packed BGR frame as bottom-up rows with the stride rounded up to 4. Throws
+// common::RuntimeError when the buffer cannot be read.
+std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo& info);
+
+} // namespace platform::capture::gst
