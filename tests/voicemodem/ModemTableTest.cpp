@@ -12,6 +12,7 @@ struct CapsCase {
     const char* name;
     std::function<void(tel::SimLineConfig&, std::optional<tel::SimPhoneConfig>&)> configure;
     std::int32_t bits;
+    friend void PrintTo(const CapsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CapabilityBits : public DeckTest, public ::testing::WithParamInterface<CapsCase> {};
