@@ -47,11 +47,12 @@ bool cDIBSection::Create(std::int32_t width, std::int32_t height, std::int32_t c
     if (width <= 0 || height <= 0)
         return false;
     const std::int32_t bits = channels == 3 ? 24 : 32;
-    const std::int64_t stride = strideFor(width, bits);
-    const std::int64_t imageSize = stride * height;
     // The header's image size is a 32-bit field, and QImage counts bytes per line in an int.
-    if (imageSize > std::numeric_limits<std::int32_t>::max())
+    constexpr std::int64_t Largest = std::numeric_limits<std::int32_t>::max();
+    const std::int64_t stride = strideFor(width, bits);
+    if (stride > Largest || stride * height > Largest)
         return false;
+    const std::int64_t imageSize = stride * height;
     // calloc leaves large surfaces to the system's zero pages instead of writing them.
     auto* memory = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(imageSize), 1));
     if (memory == nullptr)

@@ -85,7 +85,12 @@ TEST(cDIBSectionTest, RefusedSizesLeaveAnEmptySurface) {
     const struct {
         std::int32_t width, height;
     } refused[] = {
-        {0, 10},       {10, 0}, {-1, 10}, {10, -240}, {std::numeric_limits<std::int32_t>::max(), 1},
+        {0, 10},
+        {10, 0},
+        {-1, 10},
+        {10, -240},
+        {std::numeric_limits<std::int32_t>::max(), 1},
+        {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()},
         {65536, 65536}};
     for (const auto& size : refused) {
         cDIBSection surface;
