@@ -1,0 +1,286 @@
+#include "DeckFixture.h"
+
+#include "voicemodem/TelephonyCallbacks.h"
+
+namespace voicemodem::test {
+namespace {
+
+namespace tel = platform::telephony;
+using tel::SimFunction;
+
+constexpr std::uint32_t FakeCall = 0x7777;
+
+struct Flags {
+    bool connected, ours, placing;
+    bool operator==(const Flags&) const = default;
+    friend std::ostream& operator<<(std::ostream& os, const Flags& f) {
+        return os << "connected " << f.connected << " ours " << f.ours << " placing " << f.placing;
+    }
+};
+
+struct StateCase {
+    const char* name;
+    std::uint32_t callState;
+    Flags before;
+    bool drops;
+    bool releases;
+    bool watchesDigits;
+    Flags after;
+    QStringList events;
+    friend void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CallStateLogic : public DeckTest, public ::testing::WithParamInterface<StateCase> {
+protected:
+    void SetUp() override {
+        DeckTest::SetUp();
+        addVoiceModem();
+        deck().OpenModem(0, false, true);
+        sim().clearRequests();
+    }
+    void callState(std::uint32_t callState) {
+        state.callbacks->LINECALLBACK(FakeCall, tel::LINE_CALLSTATE, 0, callState, 0, 0);
+    }
+    Flags flags() const { return {state.CallConnected, state.CallOurs, state.CallPlacing}; }
+};
+
+TEST_P(CallStateLogic, StateAndFlagsDecideWhatIsDone) {
+    const StateCase& c = GetParam();
+    state.CallConnected = c.before.connected;
+    state.CallOurs = c.before.ours;
+    state.CallPlacing = c.before.placing;
+
+    callState(c.callState);
+    EXPECT_EQ(sim().count(SimFunction::lineDrop), c.drops ? 1 : 0);
+    EXPECT_EQ(sim().count(SimFunction::lineDeallocateCall), c.releases ? 1 : 0);
+    EXPECT_EQ(sim().count(SimFunction::lineMonitorDigits), c.watchesDigits ? 1 : 0);
+    EXPECT_EQ(flags(), c.after);
+    EXPECT_EQ(state.currentCall, c.callState == tel::LINECALLSTATE_IDLE ? 0u : FakeCall);
+    settle();
+    EXPECT_EQ(events.take(), c.events);
+}
+
+const Flags none{false, false, false};
+const StateCase stateCases[] = {
+    {"DialToneOnOurConnectedCallDrops",
+     tel::LINECALLSTATE_DIALTONE,
+     {true, true, false},
+     true,
+     false,
+     false,
+     {true, true, false},
+     {}},
+    {"DialToneOnAForeignCallKeepsIt",
+     tel::LINECALLSTATE_DIALTONE,
+     {true, false, false},
+     false,
+     false,
+     false,
+     {true, false, false},
+     {}},
+    {"BusyBeforeConnectingKeepsIt",
+     tel::LINECALLSTATE_BUSY,
+     {false, true, true},
+     false,
+     false,
+     false,
+     {false, true, true},
+     {}},
+    {"BusyOnOurConnectedCallDrops",
+     tel::LINECALLSTATE_BUSY,
+     {true, true, false},
+     true,
+     false,
+     false,
+     {true, true, false},
+     {}},
+    {"OfferingClearsConnectedAndPlacing",
+     tel::LINECALLSTATE_OFFERING,
+     {true, true, true},
+     false,
+     false,
+     false,
+     {false, true, false},
+     {"IncomingCall(0)"}},
+    {"ConnectedWatchesDigits",
+     tel::LINECALLSTATE_CONNECTED,
+     {false, true, true},
+     false,
+     false,
+     true,
+     {true, true, false},
+     {"Connected(100,200)"}},
+    // The fake call cannot be released: Error 10 comes at once, Disconnected still follows.
+    {"IdleReleasesAndClearsAll",
+     tel::LINECALLSTATE_IDLE,
+     {true, true, true},
+     false,
+     true,
+     false,
+     none,
+     {"Error(10,Failed To De-Allocate Call)", "Disconnected()"}},
+    {"DisconnectedOfOurCallDrops",
+     tel::LINECALLSTATE_DISCONNECTED,
+     {true, true, true},
+     true,
+     false,
+     false,
+     {false, true, false},
+     {}},
+    {"DisconnectedOfAForeignCallOnlyClears",
+     tel::LINECALLSTATE_DISCONNECTED,
+     {true, false, true},
+     false,
+     false,
+     false,
+     none,
+     {}},
+    {"ProceedingDoesNothing",
+     tel::LINECALLSTATE_PROCEEDING,
+     {false, true, true},
+     false,
+     false,
+     false,
+     {false, true, true},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CallStateLogic, ::testing::ValuesIn(stateCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CallStateLogic, TheSameStateTwiceIsHandledOnce) {
+    callState(tel::LINECALLSTATE_CONNECTED);
+    callState(tel::LINECALLSTATE_CONNECTED);
+    settle();
+    EXPECT_EQ(sim().count(SimFunction::lineMonitorDigits), 1);
+    EXPECT_EQ(events.take(), QStringList({"Connected(100,200)"}));
+}
+
+TEST_F(CallStateLogic, CallInfoWithMoreThanTheCallerIsNotRead) {
+    state.callbacks->LINECALLBACK(FakeCall, tel::LINE_CALLINFO, 0,
+                                  tel::LINECALLINFOSTATE_CALLERID | tel::LINECALLINFOSTATE_CALLEDID,
+                                  0, 0);
+    settle();
+    EXPECT_EQ(sim().count(SimFunction::lineGetCallInfo), 0);
+    EXPECT_TRUE(events.log.isEmpty());
+}
+
+TEST_F(CallStateLogic, EventsWaitForALaterTurnAndKeepTheirOrder) {
+    // An offer and its first ring, a connect and two digits, all before delivery.
+    callState(tel::LINECALLSTATE_OFFERING);
+    state.callbacks->LINECALLBACK(1, tel::LINE_LINEDEVSTATE, 0, tel::LINEDEVSTATE_RINGING, 0, 1);
+    callState(tel::LINECALLSTATE_CONNECTED);
+    state.callbacks->LINECALLBACK(FakeCall, tel::LINE_MONITORDIGITS, 0, '4', 2, 0);
+    state.callbacks->LINECALLBACK(FakeCall, tel::LINE_MONITORDIGITS, 0, '#', 2, 0);
+    EXPECT_TRUE(events.log.isEmpty());
+    settle();
+    EXPECT_EQ(events.take(),
+              QStringList({"IncomingCall(0)", "IncomingCall(1)", "Connected(100,200)",
+                           "DigitReceived(4)", "DigitReceived(#)"}));
+}
+
+// ---- whole calls over the sim's far end ----
+
+TEST_F(DeckTest, IncomingCallFromOfferToDisconnect) {
+    addVoiceModem();
+    deck().OpenModem(0, false, true);
+    ASSERT_TRUE(sim().offerCall(0, QStringLiteral("5551234"), QStringLiteral("Alice"), 0x2C));
+    sim().ring(0, 1);
+    settle();
+    deck().Answer();
+    settle();
+    sim().sendDigit(0, '1');
+    sim().sendDigit(0, '2');
+    settle();
+    sim().remoteHangup(0);
+    settle();
+    EXPECT_EQ(events.take(),
+              QStringList({"IncomingCall(0)", "CallerID(5551234,Alice,44)", "IncomingCall(1)",
+                           "Connected(100,200)", "DigitReceived(1)", "DigitReceived(2)",
+                           "Disconnected()"}));
+    EXPECT_EQ(state.currentCall, 0u);
+    EXPECT_FALSE(state.CallOurs || state.CallConnected || state.CallPlacing);
+    EXPECT_EQ(sim().callState(0), 0u) << "the call was released";
+}
+
+TEST_F(DeckTest, ConnectedReportsNoWaveDevicesWhenTheFormatIsRefused) {
+    tel::SimLineConfig line;
+    line.waveOutFormats.clear();
+    addVoiceModem(line);
+    deck().OpenModem(0, false, true);
+    sim().offerCall(0, {}, {});
+    settle();
+    deck().Answer();
+    settle();
+    EXPECT_EQ(events.take(), QStringList({"IncomingCall(0)", "Connected(-1,-1)"}));
+}
+
+TEST_F(DeckTest, WithoutDigitWatchNoDigitsArrive) {
+    tel::SimLineConfig line;
+    line.monitorDigitModes = 0;
+    addVoiceModem(line);
+    deck().OpenModem(0, false, true);
+    sim().offerCall(0, {}, {});
+    settle();
+    deck().Answer();
+    settle();
+    sim().sendDigit(0, '5');
+    settle();
+    EXPECT_EQ(sim().count(SimFunction::lineMonitorDigits), 0);
+    EXPECT_EQ(events.take(), QStringList({"IncomingCall(0)", "Connected(100,200)"}));
+}
+
+TEST_F(DeckTest, IdleAfterDisconnectOfAForeignCallOnlyDisconnects) {
+    addVoiceModem();
+    deck().OpenModem(0, false, false); // monitor only: the offered call is not ours
+    sim().offerCall(0, {}, {});
+    settle();
+    sim().remoteHangup(0);
+    sim().setCallState(0, tel::LINECALLSTATE_IDLE);
+    settle();
+    EXPECT_EQ(sim().count(SimFunction::lineDrop), 0);
+    EXPECT_EQ(events.take(), QStringList({"IncomingCall(0)", "Disconnected()"}));
+}
+
+struct CallerCase {
+    const char* name;
+    QString number, nameText;
+    bool readFails;
+    QString expectNumber, expectName;
+    bool expectFlags;
+    friend void PrintTo(const CallerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CallerIdentity : public DeckTest, public ::testing::WithParamInterface<CallerCase> {};
+
+TEST_P(CallerIdentity, FallsBackAndCleansTheTexts) {
+    const CallerCase& c = GetParam();
+    addVoiceModem();
+    deck().OpenModem(0, false, true);
+    sim().offerCall(0, c.number, c.nameText, 0x2C);
+    settle();
+    events.take();
+    if (c.readFails)
+        sim().failNext(SimFunction::lineGetCallInfo, tel::LINEERR_OPERATIONFAILED);
+    sim().callInfoChanged(0, tel::LINECALLINFOSTATE_CALLERID);
+    settle();
+    EXPECT_EQ(events.take(), QStringList({"CallerID(" + c.expectNumber + "," + c.expectName + "," +
+                                          (c.expectFlags ? "44" : "0") + ")"}));
+}
+
+const CallerCase callerCases[] = {
+    {"NumberAndName", "5551234", "Alice", false, "5551234", "Alice", true},
+    {"NameOnly", "", "Alice", false, "Caller Unknown", "Alice", true},
+    {"NumberOnly", "5551234", "", false, "5551234", "Name Unknown", true},
+    {"Nothing", "", "", false, "Caller Unknown", "Name Unknown", true},
+    {"ReadFails", "5551234", "Alice", true, "", "No CallerID", false},
+    {"ControlCharactersRemoved", "555\r\n1234", "Al\x07ice\t", false, "5551234", "Alice", true},
+    {"LongNumberCut", QString(70, QLatin1Char('9')), QString(50, QLatin1Char('N')), false,
+     QString(64, QLatin1Char('9')), QString(50, QLatin1Char('N')), true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fallbacks, CallerIdentity, ::testing::ValuesIn(callerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace voicemodem::test
