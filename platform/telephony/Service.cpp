@@ -17,8 +17,8 @@ Service& Service::instance() {
 std::int32_t Service::run(SimFunction function, std::uint32_t device, const QString& text,
                           std::uint32_t value, const std::function<std::int32_t()>& body) {
     std::optional<std::int32_t> injected;
-    auto it = sim.injected_.find(function);
-    if (it != sim.injected_.end()) {
+    auto it = simState().injected.find(function);
+    if (it != simState().injected.end()) {
         if (!it->second.next.empty()) {
             injected = it->second.next.front();
             it->second.next.erase(it->second.next.begin());
@@ -41,13 +41,13 @@ std::int32_t Service::run(SimFunction function, std::uint32_t device, const QStr
         if (injected && result >= 0 && *injected > 0)
             result = *injected;
     }
-    sim.requests_.push_back(SimRequest{function, device, text, value, result});
+    simState().requests.push_back(SimRequest{function, device, text, value, result});
     return result;
 }
 
 std::int32_t Service::replyResult(SimFunction function) {
-    auto it = sim.injected_.find(function);
-    if (it == sim.injected_.end() || !it->second.nextReply)
+    auto it = simState().injected.find(function);
+    if (it == simState().injected.end() || !it->second.nextReply)
         return 0;
     const std::int32_t result = *it->second.nextReply;
     it->second.nextReply.reset();
@@ -170,17 +170,17 @@ void Service::tellCallInfo(std::uint32_t callId, std::uint32_t infoStates) {
 }
 
 const SimLineConfig* Service::lineDevice(std::uint32_t device) const {
-    return device < sim.lines_.size() ? &sim.lines_[device] : nullptr;
+    return device < simState().lines.size() ? &simState().lines[device] : nullptr;
 }
 
 const SimPhoneConfig* Service::phoneDevice(std::uint32_t device) const {
-    return device < sim.phones_.size() ? &sim.phones_[device] : nullptr;
+    return device < simState().phones.size() ? &simState().phones[device] : nullptr;
 }
 
 Service::PhoneStatus& Service::statusOf(std::uint32_t phoneDevice) {
     auto it = phoneStatus.find(phoneDevice);
     if (it == phoneStatus.end()) {
-        const SimPhoneConfig& config = sim.phones_.at(phoneDevice);
+        const SimPhoneConfig& config = simState().phones.at(phoneDevice);
         it = phoneStatus
                  .emplace(phoneDevice,
                           PhoneStatus{config.handsetHookSwitchMode, config.speakerHookSwitchMode,
@@ -191,7 +191,7 @@ Service::PhoneStatus& Service::statusOf(std::uint32_t phoneDevice) {
 }
 
 void Service::ensureConfigured() {
-    if (sim.configured_)
+    if (simState().configured)
         return;
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
@@ -323,8 +323,8 @@ bool dialable(const QString& text, const QString& extra) {
 }
 
 const SimLocation* currentLocation() {
-    for (const SimLocation& l : svc().sim.locations_)
-        if (l.permanentLocationID == svc().sim.currentLocationID_)
+    for (const SimLocation& l : svc().simState().locations)
+        if (l.permanentLocationID == svc().simState().currentLocationID)
             return &l;
     return nullptr;
 }
@@ -802,10 +802,10 @@ std::int32_t lineGetTranslateCaps(HLineApp lineApp, std::uint32_t apiVersion,
             return LINEERR_INCOMPATIBLEAPIVERSION;
         using T = LineTranslateCapsLayout;
         using E = LineLocationEntryLayout;
-        const std::vector<SimLocation>& locations = svc().sim.locations_;
+        const std::vector<SimLocation>& locations = svc().simState().locations;
         RecordImage image(T::FixedSize);
         image.setWord(T::NumLocations, static_cast<std::uint32_t>(locations.size()));
-        image.setWord(T::CurrentLocationID, svc().sim.currentLocationID_);
+        image.setWord(T::CurrentLocationID, svc().simState().currentLocationID);
         const std::size_t listOffset = image.size();
         const std::size_t listSize = locations.size() * E::Size;
         image.setWord(T::LocationListSize, static_cast<std::uint32_t>(listSize));
@@ -834,7 +834,7 @@ std::int32_t lineGetTranslateCaps(HLineApp lineApp, std::uint32_t apiVersion,
         if (capacity >= T::FixedSize && capacity < image.size()) {
             RecordImage fixed(T::FixedSize);
             fixed.setWord(T::NumLocations, 0);
-            fixed.setWord(T::CurrentLocationID, svc().sim.currentLocationID_);
+            fixed.setWord(T::CurrentLocationID, svc().simState().currentLocationID);
             const std::int32_t r = fixed.copyInto(translateCaps, LINEERR_STRUCTURETOOSMALL);
             translateCaps.setWord(4, static_cast<std::uint32_t>(image.size()));
             return r;
@@ -847,9 +847,9 @@ std::int32_t lineSetCurrentLocation(HLineApp lineApp, std::uint32_t location) {
     return svc().run(SimFunction::lineSetCurrentLocation, 0, {}, location, [&] {
         if (lineApp != 0 && !svc().lineApps.count(lineApp))
             return LINEERR_INVALAPPHANDLE;
-        for (const SimLocation& l : svc().sim.locations_) {
+        for (const SimLocation& l : svc().simState().locations) {
             if (l.permanentLocationID == location) {
-                svc().sim.currentLocationID_ = location;
+                svc().simState().currentLocationID = location;
                 return 0;
             }
         }
@@ -877,8 +877,8 @@ std::int32_t lineTranslateAddress(HLineApp lineApp, std::uint32_t deviceID,
         if (!here)
             return LINEERR_INVALLOCATION;
         const std::optional<SimTranslation> translated =
-            svc().sim.translator_ ? svc().sim.translator_(addressIn, deviceID)
-                                  : defaultTranslation(addressIn);
+            svc().simState().translator ? svc().simState().translator(addressIn, deviceID)
+                                        : defaultTranslation(addressIn);
         if (!translated)
             return LINEERR_INVALADDRESS;
         using O = LineTranslateOutputLayout;
@@ -916,8 +916,8 @@ std::int32_t lineTranslateDialog(HLineApp lineApp, std::uint32_t deviceID, std::
             return LINEERR_INVALAPPHANDLE;
         if (!svc().lineDevice(deviceID))
             return LINEERR_BADDEVICEID;
-        if (svc().sim.dialogAction_)
-            svc().sim.dialogAction_(SimFunction::lineTranslateDialog, deviceID);
+        if (svc().simState().dialogAction)
+            svc().simState().dialogAction(SimFunction::lineTranslateDialog, deviceID);
         return 0;
     });
 }
@@ -927,8 +927,8 @@ std::int32_t lineConfigDialog(std::uint32_t deviceID, std::uintptr_t ownerWindow
     return svc().run(SimFunction::lineConfigDialog, deviceID, deviceClass, 0, [&] {
         if (!svc().lineDevice(deviceID))
             return LINEERR_BADDEVICEID;
-        if (svc().sim.dialogAction_)
-            svc().sim.dialogAction_(SimFunction::lineConfigDialog, deviceID);
+        if (svc().simState().dialogAction)
+            svc().simState().dialogAction(SimFunction::lineConfigDialog, deviceID);
         return 0;
     });
 }
@@ -1224,8 +1224,8 @@ std::int32_t phoneConfigDialog(std::uint32_t deviceID, std::uintptr_t ownerWindo
     return svc().run(SimFunction::phoneConfigDialog, deviceID, deviceClass, 0, [&] {
         if (!svc().phoneDevice(deviceID))
             return PHONEERR_BADDEVICEID;
-        if (svc().sim.dialogAction_)
-            svc().sim.dialogAction_(SimFunction::phoneConfigDialog, deviceID);
+        if (svc().simState().dialogAction)
+            svc().simState().dialogAction(SimFunction::phoneConfigDialog, deviceID);
         return 0;
     });
 }
@@ -1235,7 +1235,7 @@ std::int32_t phoneConfigDialog(std::uint32_t deviceID, std::uintptr_t ownerWindo
 namespace {
 
 const SimLineConfig* lineWithWaveOut(std::uint32_t waveOutID) {
-    for (const SimLineConfig& line : svc().sim.lines_)
+    for (const SimLineConfig& line : svc().simState().lines)
         if (line.waveOutID == waveOutID)
             return &line;
     return nullptr;
@@ -1245,7 +1245,7 @@ class SimWaveOut final : public WaveOut {
 public:
     SimWaveOut(std::uint32_t id, const WaveFormat& format) : id_(id), format_(format) {}
     const WaveFormat& format() const override { return format_; }
-    void write(const QByteArray& pcm) override { svc().sim.played_[id_].append(pcm); }
+    void write(const QByteArray& pcm) override { svc().simState().played[id_].append(pcm); }
 
 private:
     std::uint32_t id_;

@@ -62,6 +62,8 @@ public:
     };
 
     SimProvider sim;
+    auto& simState() { return sim.state_; }
+    const auto& simState() const { return sim.state_; }
     std::map<HLineApp, App> lineApps;
     std::map<HPhoneApp, App> phoneApps;
     std::map<HLine, OpenLine> lines;

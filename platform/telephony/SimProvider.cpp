@@ -75,66 +75,66 @@ QString simFunctionName(SimFunction function) {
 
 void SimProvider::reset() {
     svc().forgetEverything();
-    lines_.clear();
-    phones_.clear();
-    locations_ = {defaultLocation()};
-    currentLocationID_ = 0;
-    translator_ = nullptr;
-    dialogAction_ = nullptr;
-    injected_.clear();
-    requests_.clear();
-    played_.clear();
-    configured_ = true;
+    state_.lines.clear();
+    state_.phones.clear();
+    state_.locations = {defaultLocation()};
+    state_.currentLocationID = 0;
+    state_.translator = nullptr;
+    state_.dialogAction = nullptr;
+    state_.injected.clear();
+    state_.requests.clear();
+    state_.played.clear();
+    state_.configured = true;
 }
 
 std::uint32_t SimProvider::addLine(const SimLineConfig& config) {
-    configured_ = true;
-    lines_.push_back(config);
-    return static_cast<std::uint32_t>(lines_.size() - 1);
+    state_.configured = true;
+    state_.lines.push_back(config);
+    return static_cast<std::uint32_t>(state_.lines.size() - 1);
 }
 
 std::uint32_t SimProvider::addPhone(const SimPhoneConfig& config) {
-    configured_ = true;
-    phones_.push_back(config);
-    return static_cast<std::uint32_t>(phones_.size() - 1);
+    state_.configured = true;
+    state_.phones.push_back(config);
+    return static_cast<std::uint32_t>(state_.phones.size() - 1);
 }
 
 SimLineConfig& SimProvider::lineConfig(std::uint32_t lineID) {
-    if (lineID >= lines_.size())
+    if (lineID >= state_.lines.size())
         throw std::out_of_range("no such sim line");
-    return lines_[lineID];
+    return state_.lines[lineID];
 }
 
 SimPhoneConfig& SimProvider::phoneConfig(std::uint32_t phoneID) {
-    if (phoneID >= phones_.size())
+    if (phoneID >= state_.phones.size())
         throw std::out_of_range("no such sim phone");
-    return phones_[phoneID];
+    return state_.phones[phoneID];
 }
 
 void SimProvider::setTranslator(
     std::function<std::optional<SimTranslation>(const QString&, std::uint32_t)> translator) {
-    translator_ = std::move(translator);
+    state_.translator = std::move(translator);
 }
 
 void SimProvider::setDialogAction(std::function<void(SimFunction, std::uint32_t)> action) {
-    dialogAction_ = std::move(action);
+    state_.dialogAction = std::move(action);
 }
 
 void SimProvider::setResult(SimFunction function, std::int32_t result) {
-    injected_[function].always = result;
+    state_.injected[function].always = result;
 }
 
 void SimProvider::failNext(SimFunction function, std::int32_t result, int times) {
     for (int i = 0; i < times; ++i)
-        injected_[function].next.push_back(result);
+        state_.injected[function].next.push_back(result);
 }
 
 void SimProvider::failNextReply(SimFunction function, std::int32_t result) {
-    injected_[function].nextReply = result;
+    state_.injected[function].nextReply = result;
 }
 
 void SimProvider::clearResults() {
-    injected_.clear();
+    state_.injected.clear();
 }
 
 // ---- the far end ----
@@ -163,7 +163,7 @@ bool SimProvider::offerCall(std::uint32_t lineID, const QString& number, const Q
 
 bool SimProvider::offerCall(std::uint32_t lineID, const QString& number, const QString& name,
                             std::uint32_t callerIDFlags) {
-    if (lineID >= lines_.size() || activeCallOn(lineID))
+    if (lineID >= state_.lines.size() || activeCallOn(lineID))
         return false;
     const std::uint32_t callId = svc().newHandle();
     svc().calls[callId] = Service::Call{
@@ -177,7 +177,7 @@ bool SimProvider::offerCall(std::uint32_t lineID, const QString& number, const Q
 }
 
 bool SimProvider::ring(std::uint32_t lineID, std::uint32_t ringCount) {
-    if (lineID >= lines_.size())
+    if (lineID >= state_.lines.size())
         return false;
     for (const auto& [handle, line] : svc().lines)
         if (line.device == lineID && (line.lineStates & LINEDEVSTATE_RINGING))
@@ -233,7 +233,7 @@ bool SimProvider::sendDigit(std::uint32_t lineID, char digit) {
 }
 
 void SimProvider::setHook(std::uint32_t phoneID, std::uint32_t hookSwitchDev, std::uint32_t mode) {
-    if (phoneID >= phones_.size())
+    if (phoneID >= state_.phones.size())
         return;
     Service::PhoneStatus& status = svc().statusOf(phoneID);
     std::uint32_t bit = 0;
@@ -253,7 +253,7 @@ void SimProvider::setHook(std::uint32_t phoneID, std::uint32_t hookSwitchDev, st
 
 std::vector<SimRequest> SimProvider::requestsOf(SimFunction function) const {
     std::vector<SimRequest> out;
-    for (const SimRequest& r : requests_)
+    for (const SimRequest& r : state_.requests)
         if (r.function == function)
             out.push_back(r);
     return out;
@@ -261,20 +261,20 @@ std::vector<SimRequest> SimProvider::requestsOf(SimFunction function) const {
 
 int SimProvider::count(SimFunction function) const {
     return static_cast<int>(
-        std::count_if(requests_.begin(), requests_.end(),
+        std::count_if(state_.requests.begin(), state_.requests.end(),
                       [&](const SimRequest& r) { return r.function == function; }));
 }
 
 int SimProvider::count(SimFunction function, std::uint32_t device) const {
     return static_cast<int>(
-        std::count_if(requests_.begin(), requests_.end(), [&](const SimRequest& r) {
+        std::count_if(state_.requests.begin(), state_.requests.end(), [&](const SimRequest& r) {
             return r.function == function && r.device == device;
         }));
 }
 
 QByteArray SimProvider::played(std::uint32_t waveOutID) const {
-    const auto it = played_.find(waveOutID);
-    return it == played_.end() ? QByteArray() : it->second;
+    const auto it = state_.played.find(waveOutID);
+    return it == state_.played.end() ? QByteArray() : it->second;
 }
 
 int SimProvider::openLineCount(std::uint32_t lineID) const {
@@ -298,18 +298,18 @@ std::uint32_t SimProvider::callState(std::uint32_t lineID) const {
 
 std::uint32_t SimProvider::hookSwitchMode(std::uint32_t phoneID,
                                           std::uint32_t hookSwitchDev) const {
-    if (phoneID >= phones_.size())
+    if (phoneID >= state_.phones.size())
         return 0;
     const Service::PhoneStatus& status = svc().statusOf(phoneID);
     return hookSwitchDev == PHONEHOOKSWITCHDEV_SPEAKER ? status.speakerMode : status.handsetMode;
 }
 
 std::uint32_t SimProvider::volume(std::uint32_t phoneID) const {
-    return phoneID < phones_.size() ? svc().statusOf(phoneID).speakerVolume : 0;
+    return phoneID < state_.phones.size() ? svc().statusOf(phoneID).speakerVolume : 0;
 }
 
 std::uint32_t SimProvider::gain(std::uint32_t phoneID) const {
-    return phoneID < phones_.size() ? svc().statusOf(phoneID).speakerGain : 0;
+    return phoneID < state_.phones.size() ? svc().statusOf(phoneID).speakerGain : 0;
 }
 
 // ---- configuration file ----
@@ -392,7 +392,7 @@ bool SimProvider::loadConfiguration(const QString& path) {
     }
     const QStringList locationGroups = numberedGroups(s, QStringLiteral("location"));
     if (!locationGroups.isEmpty()) {
-        locations_.clear();
+        state_.locations.clear();
         for (const QString& group : locationGroups) {
             s.beginGroup(group);
             SimLocation l;
@@ -401,11 +401,12 @@ bool SimProvider::loadConfiguration(const QString& path) {
             l.countryCode = bytes(s, "countryCode", l.countryCode);
             l.cityCode = bytes(s, "cityCode", QByteArray());
             s.endGroup();
-            locations_.push_back(l);
+            state_.locations.push_back(l);
         }
-        currentLocationID_ = number(s, "currentLocation", locations_.front().permanentLocationID);
+        state_.currentLocationID =
+            number(s, "currentLocation", state_.locations.front().permanentLocationID);
     }
-    configured_ = true;
+    state_.configured = true;
     return true;
 }
 

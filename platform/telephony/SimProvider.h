@@ -153,18 +153,18 @@ public:
     // Loads devices and locations from an INI file; false when it cannot be read.
     bool loadConfiguration(const QString& path);
     // True once devices were set by code or by a file.
-    bool configured() const { return configured_; }
+    bool configured() const { return state_.configured; }
 
     std::uint32_t addLine(const SimLineConfig& config);   // returns the line device id
     std::uint32_t addPhone(const SimPhoneConfig& config); // returns the phone device id
     SimLineConfig& lineConfig(std::uint32_t lineID);
     SimPhoneConfig& phoneConfig(std::uint32_t phoneID);
-    std::uint32_t lineCount() const { return static_cast<std::uint32_t>(lines_.size()); }
-    std::uint32_t phoneCount() const { return static_cast<std::uint32_t>(phones_.size()); }
+    std::uint32_t lineCount() const { return static_cast<std::uint32_t>(state_.lines.size()); }
+    std::uint32_t phoneCount() const { return static_cast<std::uint32_t>(state_.phones.size()); }
 
-    std::vector<SimLocation>& locations() { return locations_; }
-    std::uint32_t currentLocationID() const { return currentLocationID_; }
-    void setCurrentLocationID(std::uint32_t id) { currentLocationID_ = id; }
+    std::vector<SimLocation>& locations() { return state_.locations; }
+    std::uint32_t currentLocationID() const { return state_.currentLocationID; }
+    void setCurrentLocationID(std::uint32_t id) { state_.currentLocationID = id; }
     // Address translation for lineTranslateAddress; the default keeps the address as it is for
     // display and dials its digits, with a leading "+country" of the current location dropped.
     void setTranslator(
@@ -199,11 +199,11 @@ public:
     void setHook(std::uint32_t phoneID, std::uint32_t hookSwitchDev, std::uint32_t mode);
 
     // What was asked.
-    const std::vector<SimRequest>& requests() const { return requests_; }
+    const std::vector<SimRequest>& requests() const { return state_.requests; }
     std::vector<SimRequest> requestsOf(SimFunction function) const;
     int count(SimFunction function) const;
     int count(SimFunction function, std::uint32_t device) const;
-    void clearRequests() { requests_.clear(); }
+    void clearRequests() { state_.requests.clear(); }
     // The PCM played into a wave-out device so far.
     QByteArray played(std::uint32_t waveOutID) const;
 
@@ -216,23 +216,27 @@ public:
     std::uint32_t volume(std::uint32_t phoneID) const;
     std::uint32_t gain(std::uint32_t phoneID) const;
 
-    // The state the service functions act on; callers use the members above.
+private:
+    friend class Service;
     struct Injected {
         std::optional<std::int32_t> always;
         std::vector<std::int32_t> next;
         std::optional<std::int32_t> nextReply;
     };
-
-    std::vector<SimLineConfig> lines_;
-    std::vector<SimPhoneConfig> phones_;
-    std::vector<SimLocation> locations_;
-    std::uint32_t currentLocationID_ = 0;
-    std::function<std::optional<SimTranslation>(const QString&, std::uint32_t)> translator_;
-    std::function<void(SimFunction, std::uint32_t)> dialogAction_;
-    std::map<SimFunction, Injected> injected_;
-    std::vector<SimRequest> requests_;
-    std::map<std::uint32_t, QByteArray> played_;
-    bool configured_ = false;
+    // What the service functions act on.
+    struct State {
+        std::vector<SimLineConfig> lines;
+        std::vector<SimPhoneConfig> phones;
+        std::vector<SimLocation> locations;
+        std::uint32_t currentLocationID = 0;
+        std::function<std::optional<SimTranslation>(const QString&, std::uint32_t)> translator;
+        std::function<void(SimFunction, std::uint32_t)> dialogAction;
+        std::map<SimFunction, Injected> injected;
+        std::vector<SimRequest> requests;
+        std::map<std::uint32_t, QByteArray> played;
+        bool configured = false;
+    };
+    State state_;
 };
 
 // The process's provider.
