@@ -160,6 +160,16 @@ void Service::removeHandle(HCall handle) {
     calls.erase(call);
 }
 
+void Service::closeLine(HLine line) {
+    std::vector<HCall> handles;
+    for (const auto& [h, ch] : callHandles)
+        if (ch.line == line)
+            handles.push_back(h);
+    for (HCall h : handles)
+        removeHandle(h);
+    lines.erase(line);
+}
+
 void Service::tellCallInfo(std::uint32_t callId, std::uint32_t infoStates) {
     for (const auto& [handle, h] : callHandles) {
         if (h.call != callId)
@@ -423,7 +433,7 @@ std::int32_t lineShutdown(HLineApp lineApp) {
             if (line.app == lineApp)
                 open.push_back(h);
         for (HLine h : open)
-            lineClose(h);
+            svc().closeLine(h);
         svc().lineApps.erase(lineApp);
         return 0;
     });
@@ -542,13 +552,7 @@ std::int32_t lineClose(HLine line) {
     return svc().run(SimFunction::lineClose, lineDeviceOf(line), {}, 0, [&] {
         if (!svc().lines.count(line))
             return LINEERR_INVALLINEHANDLE;
-        std::vector<HCall> handles;
-        for (const auto& [h, ch] : svc().callHandles)
-            if (ch.line == line)
-                handles.push_back(h);
-        for (HCall h : handles)
-            svc().removeHandle(h);
-        svc().lines.erase(line);
+        svc().closeLine(line);
         return 0;
     });
 }

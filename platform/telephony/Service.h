@@ -95,6 +95,8 @@ public:
     // Handles for every open line of the call's device (the maker's line gets ownership).
     void attachHandles(std::uint32_t callId, HLine maker, HCall* makerHandle);
     void removeHandle(HCall handle);
+    // Closes an open line and releases its call handles (no request is recorded).
+    void closeLine(HLine line);
     void tellCallInfo(std::uint32_t callId, std::uint32_t infoStates);
 
     const SimLineConfig* lineDevice(std::uint32_t device) const;

@@ -429,9 +429,12 @@ TEST_F(TelephonyTest, ClosingTheLineEndsItsCallsAndShutdownDropsQueuedMessages) 
 
     const HLine again = openLine();
     ASSERT_TRUE(sim().offerCall(0, QStringLiteral("1"), QString()));
+    // Shutting down closes the lines even while closes asked for by the application fail.
+    sim().setResult(SimFunction::lineClose, LINEERR_OPERATIONFAILED);
     ASSERT_EQ(lineShutdown(lineApp), 0);
     EXPECT_EQ(sim().openLineCount(0), 0);
     EXPECT_TRUE(takeLine().empty()); // queued before the shutdown, never delivered
+    sim().clearResults();
     EXPECT_EQ(lineClose(again), LINEERR_INVALLINEHANDLE);
 }
 
