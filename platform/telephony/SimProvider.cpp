@@ -14,14 +14,6 @@ Service& svc() {
     return Service::instance();
 }
 
-SimLocation defaultLocation() {
-    SimLocation l;
-    l.permanentLocationID = 0;
-    l.name = "Default Location";
-    l.countryCode = "1";
-    return l;
-}
-
 } // namespace
 
 SimProvider& simProvider() {
@@ -77,13 +69,7 @@ void SimProvider::reset() {
     svc().forgetEverything();
     state_.lines.clear();
     state_.phones.clear();
-    state_.locations = {defaultLocation()};
-    state_.currentLocationID = 0;
-    state_.translator = nullptr;
-    state_.dialogAction = nullptr;
-    state_.injected.clear();
-    state_.requests.clear();
-    state_.played.clear();
+    state_ = State{};
     state_.configured = true;
 }
 

@@ -150,7 +150,12 @@ public:
     // Forgets every device, location, injected result, script and record, and shuts every
     // application down silently. Leaves one default location.
     void reset();
-    // Loads devices and locations from an INI file; false when it cannot be read.
+    // Loads devices and locations from an INI file; false when it cannot be read. Groups
+    // "line0", "line1", ... (keys name, permanentLineID, mediaModes, monitorDigitModes,
+    // generateDigitModes, lineStates, callerIDFlags, address, phone, waveOut, waveIn), "phone0",
+    // ... (name, phoneStates, hookSwitchDevs, volumeFlags, gainFlags) and "location0", ... (id,
+    // name, countryCode, cityCode), with the top-level key currentLocation. Numbers are decimal
+    // or 0x-hexadecimal; absent keys keep the defaults of the config records.
     bool loadConfiguration(const QString& path);
     // True once devices were set by code or by a file.
     bool configured() const { return state_.configured; }
@@ -227,7 +232,7 @@ private:
     struct State {
         std::vector<SimLineConfig> lines;
         std::vector<SimPhoneConfig> phones;
-        std::vector<SimLocation> locations;
+        std::vector<SimLocation> locations{SimLocation{0, "Default Location", "1", {}, true}};
         std::uint32_t currentLocationID = 0;
         std::function<std::optional<SimTranslation>(const QString&, std::uint32_t)> translator;
         std::function<void(SimFunction, std::uint32_t)> dialogAction;
