@@ -48,8 +48,6 @@ public:
     void IncomingCall(std::int32_t ring) override { add("IncomingCall", {QString::number(ring)}); }
     void Error(std::int32_t number, const QString& text) override {
         add("Error", {QString::number(number), text});
-        if (onError)
-            onError(number);
     }
 
     QStringList take() { return std::exchange(log, {}); }
@@ -62,12 +60,16 @@ public:
     }
 
     QStringList log;
-    std::function<void(std::int32_t)> onError;
+    // Runs after each event is logged, as a host handler would.
+    std::function<void(const QString&)> onEvent;
 
 private:
     void add(const char* name, const QStringList& args) {
-        log << QString::fromLatin1(name) + QLatin1Char('(') + args.join(QLatin1Char(',')) +
-                   QLatin1Char(')');
+        const QString entry = QString::fromLatin1(name) + QLatin1Char('(') +
+                              args.join(QLatin1Char(',')) + QLatin1Char(')');
+        log << entry;
+        if (onEvent)
+            onEvent(entry);
     }
 };
 
