@@ -140,9 +140,13 @@ struct SimTranslation {
 struct SimRequest {
     SimFunction function;
     std::uint32_t device = 0; // line, phone or wave device id the request concerns
-    QString text;             // dial string, digits, device class, address
-    std::uint32_t value = 0;  // mode, privileges, volume, gain, location
-    std::int32_t result = 0;  // what the function returned
+    // Dial string, digits, device class, address, answer's user-user bytes in hex, or the
+    // hook-switch device (decimal) of a hook, volume or gain change.
+    QString text;
+    // Country code of a dial, digit mode, privileges, hook-switch mode, volume, gain, location,
+    // requested API version.
+    std::uint32_t value = 0;
+    std::int32_t result = 0; // what the function returned
 };
 
 class SimProvider {

@@ -708,11 +708,11 @@ TEST_F(TelephonyTest, InjectedResultsReplaceTheWorkAndAreRecorded) {
 
 TEST_F(TelephonyTest, InitialisationFailureIsInjectable) {
     addVoiceModem();
-    sim().failNext(SimFunction::lineInitialize, static_cast<std::int32_t>(0x80000043));
+    sim().failNext(SimFunction::lineInitialize, LINEERR_NODRIVER);
     std::uint32_t n = 5;
     HLineApp app = 0;
     EXPECT_EQ(lineInitialize(app, runtime, recorder(lineMessages), QStringLiteral("T"), n),
-              static_cast<std::int32_t>(0x80000043));
+              LINEERR_NODRIVER);
     EXPECT_EQ(n, 5u);
     std::uint32_t version = 0x20000;
     ASSERT_EQ(lineInitializeEx(app, runtime, recorder(lineMessages), QStringLiteral("T"), n,
