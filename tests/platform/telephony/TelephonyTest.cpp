@@ -1,6 +1,7 @@
 #include "platform/telephony/Telephony.h"
 #include "common/RuntimeError.h"
 #include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/QtRuntime.h"
 #include "platform/telephony/SimProvider.h"
 
 #include <QFile>
@@ -720,6 +721,34 @@ TEST_F(TelephonyTest, InitialisationFailureIsInjectable) {
               0);
     EXPECT_EQ(version, TAPI_VERSION_1_4);
     EXPECT_EQ(n, 1u);
+}
+
+TEST(QtEventLoop, MessagesArriveOnALaterTurnOfTheLoop) {
+    SimProvider& sim = simProvider();
+    sim.reset();
+    SimLineConfig config;
+    sim.addLine(config);
+    platform::runtime::QtRuntime runtime;
+    std::vector<std::uint32_t> messages;
+    HLineApp app = 0;
+    std::uint32_t n = 0;
+    ASSERT_EQ(lineInitialize(
+                  app, runtime,
+                  [&](std::uint32_t, std::uint32_t m, std::uint32_t, std::uint32_t, std::uint32_t,
+                      std::uint32_t) { messages.push_back(m); },
+                  QStringLiteral("T"), n),
+              0);
+    HLine line = 0;
+    ASSERT_EQ(lineOpen(app, 0, line, TAPI_VERSION_1_4, 0, 0, LINECALLPRIVILEGE_OWNER,
+                       LINEMEDIAMODE_AUTOMATEDVOICE, nullptr),
+              0);
+    HCall call = 0;
+    ASSERT_GT(lineMakeCall(line, call, QStringLiteral("1"), 1, nullptr), 0);
+    EXPECT_TRUE(messages.empty());
+    runtime.pumpEvents();
+    EXPECT_EQ(messages, (std::vector<std::uint32_t>{LINE_REPLY, LINE_CALLSTATE, LINE_CALLSTATE}));
+    lineShutdown(app);
+    sim.reset();
 }
 
 TEST(SimConfiguration, LoadsLinesPhonesAndLocationsFromAFile) {
