@@ -156,6 +156,13 @@ bool SimProvider::offerCall(std::uint32_t lineID, const QString& number, const Q
         lineID, 0, LINEMEDIAMODE_INTERACTIVEVOICE, true, number, name, callerIDFlags, 0};
     svc().activeCall[lineID] = callId;
     svc().attachHandles(callId, 0, nullptr);
+    if (!std::any_of(svc().callHandles.begin(), svc().callHandles.end(),
+                     [&](const auto& h) { return h.second.call == callId; })) {
+        // Nobody has the line open: the call is not answered and goes away unseen.
+        svc().activeCall.erase(lineID);
+        svc().calls.erase(callId);
+        return false;
+    }
     svc().setCallState(callId, LINECALLSTATE_OFFERING, 0);
     if (!number.isEmpty() || !name.isEmpty())
         svc().tellCallInfo(callId, LINECALLINFOSTATE_CALLERID);

@@ -190,8 +190,8 @@ public:
     void failNextReply(SimFunction function, std::int32_t result);
     void clearResults();
 
-    // The far end. Each returns false when the line has no call to act on (or already one, for
-    // an offer).
+    // The far end. Each returns false when the line has no call to act on; an offer, when the
+    // line already has a call or nobody has it open; a ring, only for an unknown line.
     bool offerCall(std::uint32_t lineID, const QString& number, const QString& name);
     bool offerCall(std::uint32_t lineID, const QString& number, const QString& name,
                    std::uint32_t callerIDFlags);

@@ -333,6 +333,7 @@ TEST_F(TelephonyTest, DialRefusalsAreImmediate) {
 TEST_F(TelephonyTest, IncomingCallFromOfferToDigitsAndRemoteHangup) {
     addVoiceModem();
     initialize();
+    EXPECT_FALSE(sim().offerCall(0, QStringLiteral("1"), QString())); // nobody listens
     const HLine line = openLine();
     ASSERT_EQ(
         lineSetStatusMessages(
