@@ -1,0 +1,92 @@
+#include "engine/MotionGrid.h"
+
+#include "common/RuntimeError.h"
+
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+
+constexpr int ErrSubscript = 9;
+constexpr int ErrInvalidCall = 5;
+
+void requireStep(int step) {
+    if (step <= 0)
+        throw common::RuntimeError(ErrInvalidCall, QStringLiteral("Invalid detection step"));
+}
+
+const std::uint8_t* pixelAt(const platform::capture::GrabbedFrame& frame, int x, int y) {
+    return frame.bits() + static_cast<std::ptrdiff_t>(y) * frame.bytesPerLine() + 3 * x;
+}
+
+} // namespace
+
+void MotionGrid::reset(int width, int height) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    reference_.assign(static_cast<std::size_t>(width_) * height_, 0);
+}
+
+std::int16_t MotionGrid::reference(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        throw common::RuntimeError(ErrSubscript, QStringLiteral("Subscript out of range"));
+    return ref(x, y);
+}
+
+void MotionGrid::fill(const platform::capture::GrabbedFrame& frame, const DetectionMask& mask,
+                      int step) {
+    requireStep(step);
+    for (int x = step; x <= frame.width() - 1; x += step)
+        for (int y = step; y <= frame.height() - 1; y += step)
+            if (watched(mask, x, y))
+                ref(x, y) = static_cast<std::int16_t>(roundedLuminance(pixelAt(frame, x, y)));
+}
+
+std::int16_t MotionGrid::scan(const platform::capture::GrabbedFrame& frame,
+                              const DetectionMask& mask, const Settings& settings) {
+    requireStep(settings.step);
+    std::int16_t level = 0;
+    for (int x = settings.step; x <= frame.width() - 1; x += settings.step) {
+        for (int y = settings.step; y <= frame.height() - 1; y += settings.step) {
+            if (!watched(mask, x, y))
+                continue;
+            const int value = roundedLuminance(pixelAt(frame, x, y));
+            if (std::abs(value - ref(x, y)) <= settings.maxColorDiff)
+                continue;
+            // The neighbour count below compares with the new reference.
+            if (!settings.compareFirst)
+                ref(x, y) = static_cast<std::int16_t>(value);
+            const int around = changedNeighbours(frame, mask, settings, x, y);
+            if (around + 1 > level)
+                level = static_cast<std::int16_t>(around + 1);
+        }
+    }
+    return level;
+}
+
+std::int16_t MotionGrid::changedNeighbours(const platform::capture::GrabbedFrame& frame,
+                                           const DetectionMask& mask, const Settings& settings,
+                                           int x, int y) const {
+    requireStep(settings.step);
+    const int centre = reference(x, y);
+    const int s = settings.step;
+    const int offsets[8][2] = {{-s, -s}, {0, -s}, {s, -s}, {-s, 0},
+                               {s, 0},   {-s, s}, {0, s},  {s, s}};
+    // The unrounded luminance compared in whole numbers: |255 ref - sum| > 255 maxColorDiff.
+    const long long limit = 255LL * settings.maxColorDiff;
+    std::int16_t count = 0;
+    for (const auto& offset : offsets) {
+        const int nx = x + offset[0];
+        const int ny = y + offset[1];
+        if (nx < 0 || ny < 0 || nx >= frame.width() || ny >= frame.height() ||
+            !mask.contains(nx, ny) || mask.excludes(nx, ny))
+            continue;
+        const long long difference = 255LL * centre - weightedSum(pixelAt(frame, nx, ny));
+        if (std::llabs(difference) > limit)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace engine

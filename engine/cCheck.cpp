@@ -1,0 +1,417 @@
+#include "engine/cCheck.h"
+
+#include "common/Conversions.h"
+#include "common/RuntimeError.h"
+#include "engine/FrameSurface.h"
+#include "engine/frmPrinta.h"
+#include "platform/jpeg/JpegEncoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+constexpr int ErrObjectNotSet = 91;
+constexpr int ErrOverflow = 6;
+
+// A statement whose failure is passed over.
+template <class Statement> void skipOnError(Statement statement) {
+    try {
+        statement();
+    } catch (...) {
+    }
+}
+
+// A test whose failure lets the statements it guards run.
+template <class Test> bool holdsOrFails(Test test) {
+    try {
+        return test();
+    } catch (...) {
+        return true;
+    }
+}
+
+QString errorText(const std::exception& error) {
+    if (const auto* runtime = dynamic_cast<const common::RuntimeError*>(&error))
+        return runtime->text();
+    return QString::fromLocal8Bit(error.what());
+}
+
+// Shows nothing: the status line of a worker that has no settings form.
+class NoStatus : public StatusDisplay {
+public:
+    void showStatus(const QString&) override {}
+};
+
+} // namespace
+
+cCheck::cCheck(platform::runtime::Runtime& runtime, platform::audio::SoundPlayer& sound,
+               QString appFolder)
+    : runtime_(runtime), sound_(sound), appFolder_(std::move(appFolder)),
+      log_(runtime.clock(), appFolder_) {}
+
+cCheck::~cCheck() {
+    SaveMask();
+}
+
+CameraSettingsLink& cCheck::form() const {
+    if (!lcFset)
+        throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No settings form"));
+    return *lcFset;
+}
+
+MainWindowLink& cCheck::mainWindow() const {
+    if (!mainWindow_)
+        throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No main window"));
+    return *mainWindow_;
+}
+
+void cCheck::showAlertIcon(const QString& icon) {
+    skipOnError([&] { mainWindow().setAlertIcon(camIndex, icon); });
+}
+
+QString cCheck::maskPath() const {
+    return appFolder_ + QStringLiteral("/mask") + QString::number(camIndex);
+}
+
+// --- frames -----------------------------------------------------------------------------------
+
+void cCheck::ShowBitmap(cDIBSection& target, const platform::capture::GrabbedFrame& frame) const {
+    copyFrameToSurface(frame, target);
+}
+
+std::int32_t cCheck::getSizeX() const {
+    if (!mask_.isSized())
+        throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No frame surface"));
+    return surface_.dib_width();
+}
+
+void cCheck::MyFrameCallback2() {
+    if (!gCapStill)
+        return;
+    try {
+        current_ = gCapStill->take();
+        ShowBitmap(surface_, *current_);
+        if (lbDtimedate)
+            drawFrameOverlay(surface_, generalDateText(runtime_.clock().localDateTime()), Camname);
+        if (isRecordVideo && recorder_ && surface_.DIBSectionBitsPtr())
+            recorder_->WriteAvi(surface_.DIBSectionBitsPtr(),
+                                surface_.BytesPerScanLine() * surface_.dib_height());
+    } catch (...) {
+        // The surface keeps the last picture copied.
+    }
+}
+
+void cCheck::resize() {
+    if (!gCapStill)
+        return;
+    const auto frame = gCapStill->take();
+    const int width = frame->width();
+    const int height = frame->height();
+    grid_.reset(width, height);
+    mask_.reset(width, height);
+    LoadMask(width, height);
+    surface_.CleanUp();
+    surface_.Create(width, height, 3);
+}
+
+// --- motion -----------------------------------------------------------------------------------
+
+void cCheck::MyFrameinit() {
+    if (!gCapStill)
+        return;
+    try {
+        current_ = gCapStill->take();
+        grid_.fill(*current_, mask_, DetectStep);
+    } catch (...) {
+    }
+}
+
+std::int16_t cCheck::checkother_point(std::int16_t x, std::int16_t y) const {
+    if (!current_)
+        throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No frame"));
+    return grid_.changedNeighbours(*current_, mask_, {DetectStep, MaxColorDiff, lbcompareFirst}, x,
+                                   y);
+}
+
+bool cCheck::MeasureMotion() {
+    larger_count = 0;
+    if (!current_)
+        throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No frame"));
+    larger_count = grid_.scan(*current_, mask_, {DetectStep, MaxColorDiff, lbcompareFirst});
+    form().setProgressBar1(larger_count);
+    const common::Tick at = now();
+    if (larger_count < SliderValue) {
+        beginAlarm = at;
+        return false;
+    }
+    if (common::tickDiff(at, beginAlarm) > iDuration) {
+        beginAlarm = at;
+        return true;
+    }
+    return false;
+}
+
+// --- alarm ------------------------------------------------------------------------------------
+
+void cCheck::updateSchedule() {
+    const QTime time = runtime_.clock().localDateTime().time();
+    const int slot = time.hour() * 6 + time.minute() / 10;
+    scheduleActive_ = lcSchedule && lcSchedule->isActiveSlot(slot);
+}
+
+bool cCheck::reAlarmPeriodOver(common::Tick at) const {
+    return common::tickDiff(at, last_alarmed) / 1000.0 >= common::toInt16(form().Text5());
+}
+
+void cCheck::checknow() {
+    const common::Tick at = now();
+    if (status_ == AlertShowing) {
+        if (holdsOrFails([&] { return reAlarmPeriodOver(at); })) {
+            showAlertIcon(IconAlarmOff);
+            setStatus(Armed);
+        }
+        return;
+    }
+    if (status_ != Armed || !scheduleActive_)
+        return;
+
+    if (pending_.pending) {
+        const bool delayOver = holdsOrFails([&] {
+            const std::int64_t delayMs = std::int64_t{common::toInt32(form().Text2())} * 1000;
+            if (delayMs > std::numeric_limits<std::int32_t>::max() ||
+                delayMs < std::numeric_limits<std::int32_t>::min())
+                throw common::RuntimeError(ErrOverflow, QStringLiteral("Overflow"));
+            return common::tickDiff(at, pending_.tick) >= delayMs;
+        });
+        if (delayOver) {
+            last_alarmed = at;
+            pending_.pending = false;
+            trigger_Action();
+        }
+        return;
+    }
+
+    if (lbSensoralert) {
+        // The sensor's own alert text is already in VoicePlaybackFile.
+        pending_ = {at, true};
+        lbSensoralert = false;
+    } else if (lbVideoDetect) {
+        // A scan that fails counts as motion: better a false alarm than a missed one.
+        if (holdsOrFails([&] { return MeasureMotion(); })) {
+            pending_.tick = at;
+            skipOnError([&] { VoicePlaybackFile = form().Text14(); });
+            pending_.pending = true;
+        }
+    }
+    if (pending_.pending) {
+        showAlertIcon(IconAlarmOn);
+        if (holdsOrFails([&] { return common::toInt16(form().Text2()) == 0; })) {
+            last_alarmed = at;
+            pending_.pending = false;
+            trigger_Action();
+        }
+    }
+}
+
+template <class Action> void cCheck::runAction(const char* name, Action action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        TraceLine(QStringLiteral("Camera %1: %2 action failed: %3")
+                      .arg(camIndex + 1)
+                      .arg(QLatin1String(name), errorText(error)));
+    } catch (...) {
+        TraceLine(QStringLiteral("Camera %1: %2 action failed")
+                      .arg(camIndex + 1)
+                      .arg(QLatin1String(name)));
+    }
+}
+
+void cCheck::trigger_Action() {
+    if (status_ != Armed)
+        return;
+    AlertRemoteViewers(camIndex);
+    setStatus(ActionsRunning);
+    runAction("sound", [&] {
+        if (form().Check1() == 1)
+            playsound(form().Text7());
+    });
+    runAction("X10", [&] {
+        if (form().Check16() != 1)
+            return;
+        if (!x10_)
+            throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No X10 window"));
+        if (!x10_->isBusy())
+            x10_->TurnAllOn();
+    });
+    runAction("web alert", [&] {
+        if (form().Check6() == 1)
+            mainWindow().PendrixAlert();
+    });
+    runAction("phone call", [&] {
+        if (form().Check2() == 1)
+            StartVoiceCall();
+    });
+    if (!isRecordVideo)
+        EndAlarm();
+}
+
+void cCheck::AlertRemoteViewers(std::int16_t camera) {
+    if (!viewers_)
+        return;
+    std::vector<RemoteViewer*> viewers;
+    runAction("remote viewer list", [&] { viewers = viewers_->remoteViewers(); });
+    for (RemoteViewer* viewer : viewers)
+        runAction("remote viewer", [&] { viewer->AlertRemote(camera); });
+}
+
+bool cCheck::StartVoiceCall() {
+    if (!phone_)
+        throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No call controller"));
+    phone_->setRepeatVoiceTime(common::toInt16(mainWindow().voiceRepeatText()));
+    if (phone_->Callstatus() != CallControllerLink::CallIdle)
+        return false;
+    if (!phone_->Make_callnow(form().Option1()))
+        return false;
+    // The controller reads these only once the call is connected.
+    phone_->setPauseTime(common::toInt16(form().Text4()));
+    phone_->setPagerCode(form().Text6());
+    phone_->setVoiceMessage(VoicePlaybackFile);
+    return true;
+}
+
+void cCheck::EndAlarm() {
+    if (IsStop)
+        return;
+    skipOnError([&] {
+        if (form().Check4() == 1)
+            return;
+        const QString picture = appFolder_ + QStringLiteral("/sv~") + QString::number(camIndex) +
+                                QStringLiteral(".jpg");
+        if (QFileInfo::exists(picture))
+            QFile::remove(picture);
+    });
+    if (holdsOrFails([&] { return reAlarmPeriodOver(now()); })) {
+        showAlertIcon(IconAlarmOff);
+        setStatus(Armed);
+    } else {
+        setStatus(AlertShowing);
+    }
+    skipOnError([&] { form().barLabel().showStatus(QString()); });
+}
+
+void cCheck::StopAction() {
+    IsStop = true;
+    if (isRecordVideo) {
+        isRecordVideo = false;
+        skipOnError([&] { mainWindow().setRecordIcon(camIndex, IconAlarmOff); });
+        if (recorder_)
+            skipOnError([&] { recorder_->CloseAvi(); });
+    }
+    showAlertIcon(IconAlarmOff);
+}
+
+void cCheck::playsound(const QString& fileName) {
+    try {
+        const QString path =
+            fileName.isEmpty() ? fileName : QDir(appFolder_).absoluteFilePath(fileName);
+        sound_.play(path);
+    } catch (...) {
+    }
+}
+
+// --- JPEG frames ------------------------------------------------------------------------------
+
+namespace {
+
+platform::jpeg::BottomUpBgr pictureOf(const cDIBSection& surface) {
+    return {surface.DIBSectionBitsPtr(), surface.dib_width(), surface.dib_height(),
+            surface.BytesPerScanLine()};
+}
+
+} // namespace
+
+bool cCheck::capture_and_save(const QString& fileName) {
+    try {
+        platform::jpeg::writeJpegFile(pictureOf(surface_), iPicQuality, fileName);
+        return true;
+    } catch (...) {
+    }
+    NoStatus noStatus;
+    StatusDisplay& status = lcFset ? lcFset->barLabel() : noStatus;
+    log_.WriteActivityLog(QStringLiteral("Video") + QString::number(camIndex + 1),
+                          QStringLiteral("Error when saving to JPEG"), QStringLiteral("Sentiv"),
+                          status, writelog);
+    return false;
+}
+
+std::optional<QByteArray> cCheck::capture_and_send(const QString&, std::int16_t quality) {
+    if (IsStop)
+        return std::nullopt;
+    const QByteArray failed(1, '\0');
+    if (quality < 1 || quality > 100)
+        return failed;
+    try {
+        QByteArray frame = platform::jpeg::encodeJpeg(pictureOf(surface_), quality);
+        frame.append(4, '\0');
+        return frame;
+    } catch (...) {
+        return failed;
+    }
+}
+
+// --- mask -------------------------------------------------------------------------------------
+
+void cCheck::getpstart(std::int16_t& x, std::int16_t& y) const {
+    x = static_cast<std::int16_t>(startX_);
+    y = static_cast<std::int16_t>(startY_);
+}
+
+void cCheck::getpend(std::int16_t& x, std::int16_t& y) const {
+    x = static_cast<std::int16_t>(endX_);
+    y = static_cast<std::int16_t>(endY_);
+}
+
+void cCheck::putpstart(std::int16_t x, std::int16_t y) {
+    startX_ = x;
+    startY_ = y;
+}
+
+void cCheck::putpend(std::int16_t x, std::int16_t y) {
+    endX_ = x;
+    endY_ = y;
+    const int width = std::min(surface_.dib_width(), mask_.width());
+    const int height = std::min(surface_.dib_height(), mask_.height());
+    // Clipped first: only the part inside the picture is visited.
+    const int left = std::max(startX_, 0);
+    const int right = std::min(endX_, width - 1);
+    const int top = std::max(startY_, 0);
+    const int bottom = std::min(endY_, height - 1);
+    for (int row = top; row <= bottom; ++row)
+        for (int column = left; column <= right; ++column)
+            mask_.set(column, surface_.dib_height() - 1 - row, DetectionMask::Excluded);
+}
+
+void cCheck::setpicmask(std::int16_t x, std::int16_t y, std::uint8_t value) {
+    mask_.set(x, y, value);
+}
+
+std::uint8_t cCheck::getpicmask(std::int16_t x, std::int16_t y) const {
+    return mask_.at(x, y);
+}
+
+void cCheck::LoadMask(int, int) {
+    skipOnError([&] { mask_.load(maskPath()); });
+}
+
+void cCheck::SaveMask() {
+    skipOnError([&] { mask_.save(maskPath()); });
+}
+
+} // namespace engine

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "common/Ticks.h"
+#include "engine/ActivityLog.h"
+#include "engine/DetectionMask.h"
+#include "engine/MotionGrid.h"
+#include "engine/WorkerLinks.h"
+#include "engine/cDIBSection.h"
+#include "platform/audio/SoundPlayer.h"
+#include "platform/capture/StillGrabber.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace engine {
+
+// The worker of one camera: turns grabbed frames into a stamped frame surface and a motion
+// level, and runs the camera's alarm with its actions. It does nothing by itself: the main loop
+// calls MyFrameCallback2 on every tick while the camera is enabled and checknow while detecting.
+class cCheck {
+public:
+    enum AlarmStatus : std::int32_t { Armed = 0, ActionsRunning = 5, AlertShowing = 8 };
+
+    cCheck(platform::runtime::Runtime& runtime, platform::audio::SoundPlayer& sound,
+           QString appFolder);
+    // Writes the mask file.
+    ~cCheck();
+    cCheck(const cCheck&) = delete;
+    cCheck& operator=(const cCheck&) = delete;
+
+    // The camera's frame source; null while the camera is disconnected.
+    std::shared_ptr<platform::capture::StillGrabber> gCapStill;
+    CameraSettingsLink* lcFset = nullptr;
+    // Today's row of the week schedule, read by updateSchedule.
+    const ScheduleRow* lcSchedule = nullptr;
+    QString FtpFileName;
+    // Motion is seen while the level is at least this.
+    std::int16_t SliderValue = 0;
+    // Luminance difference above which a grid point counts as changed.
+    std::int16_t MaxColorDiff = 0;
+    std::int16_t m_Fps = 0;
+    // Motion level of the last scan, 0 to 9.
+    std::int16_t larger_count = 0;
+    std::int16_t camIndex = 0;
+    // Milliseconds the level must stay up before motion is reported.
+    std::int16_t iDuration = 0;
+    // JPEG quality of pictures written to a file.
+    std::int16_t iPicQuality = 0;
+    std::int32_t RecordLen = 0;
+    // Tick at which the last alarm's actions began.
+    common::Tick last_alarmed = 0;
+    std::int16_t Nextcobj = 0;
+    QString Camname;
+    // Tick since which the level has been up.
+    common::Tick beginAlarm = 0;
+    bool IsStop = false;
+    bool isEnable = false;
+    bool isRecordVideo = false;
+    bool lbcompareFirst = false;
+    bool lbVideoDetect = false;
+    bool lbSensoralert = false;
+    bool lbDtimedate = false;
+    // The phone message of the pending alarm.
+    QString VoicePlaybackFile;
+    // Grid step of the motion scan in pixels, set with the capture size; never 0.
+    std::int16_t DetectStep = 4;
+    // Whether this worker's activity lines reach the log.
+    bool writelog = false;
+
+    std::int32_t getStatus() const { return status_; }
+    void ResetFreeStatus() { setStatus(Armed); }
+    void setForm(CameraSettingsLink* form) { lcFset = form; }
+    void setFMain(MainWindowLink* mainWindow) { mainWindow_ = mainWindow; }
+    void setVoice(CallControllerLink* phone) { phone_ = phone; }
+    void setIO(X10Link* x10) { x10_ = x10; }
+    void setRemoteViewers(RemoteViewerList* viewers) { viewers_ = viewers; }
+    void setClipRecorder(ClipRecorder* recorder) { recorder_ = recorder; }
+
+    // Copies the frame onto the surface (clipped; a smaller frame leaves the rest as it was).
+    void ShowBitmap(cDIBSection& target, const platform::capture::GrabbedFrame& frame) const;
+    // The frame surface's width; throws common::RuntimeError before the first resize.
+    std::int32_t getSizeX() const;
+    void updateSchedule();
+    // Changed neighbours of the grid point (x, y) in the current frame, 0 to 8.
+    std::int16_t checkother_point(std::int16_t x, std::int16_t y) const;
+    // One step of the alarm state machine; errors are absorbed.
+    void checknow();
+    void StopAction();
+    void trigger_Action();
+    void MyFrameCallback2();
+    void MyFrameinit();
+    bool capture_and_save(const QString& fileName);
+    // The surface as JPEG bytes followed by four zero bytes; one zero byte when it cannot be
+    // encoded (quality outside 1 to 100 included); nothing at all while detection is stopped.
+    std::optional<QByteArray> capture_and_send(const QString& fileName, std::int16_t quality);
+
+    // The last rectangle of the masked-area editor, in its top-down coordinates.
+    void getpstart(std::int16_t& x, std::int16_t& y) const;
+    void getpend(std::int16_t& x, std::int16_t& y) const;
+    void putpstart(std::int16_t x, std::int16_t y);
+    // Remembers the end corner and excludes the rectangle's part inside the picture.
+    void putpend(std::int16_t x, std::int16_t y);
+    // Mask bytes in bitmap rows (bottom-up); throw common::RuntimeError outside the mask.
+    void setpicmask(std::int16_t x, std::int16_t y, std::uint8_t value);
+    std::uint8_t getpicmask(std::int16_t x, std::int16_t y) const;
+
+    // Sizes grid, mask and surface to the frame source's frames and loads the mask file. Errors
+    // reach the caller.
+    void resize();
+    void playsound(const QString& fileName);
+
+    const cDIBSection& surface() const { return surface_; }
+    bool alarmPending() const { return pending_.pending; }
+    QString maskPath() const;
+
+private:
+    struct PendingAlarm {
+        common::Tick tick = 0;
+        bool pending = false;
+    };
+
+    void setStatus(AlarmStatus status) { status_ = status; }
+    void AlertRemoteViewers(std::int16_t camera);
+    void LoadMask(int width, int height);
+    void SaveMask();
+    bool MeasureMotion();
+    void EndAlarm();
+    bool StartVoiceCall();
+
+    common::Tick now() const { return runtime_.clock().tickCount(); }
+    CameraSettingsLink& form() const;
+    MainWindowLink& mainWindow() const;
+    void showAlertIcon(const QString& icon);
+    bool reAlarmPeriodOver(common::Tick at) const;
+    // Runs one alarm action; a failure is traced and does not stop the actions after it.
+    template <class Action> void runAction(const char* name, Action action);
+
+    platform::runtime::Runtime& runtime_;
+    platform::audio::SoundPlayer& sound_;
+    QString appFolder_;
+    ActivityLog log_;
+
+    MainWindowLink* mainWindow_ = nullptr;
+    CallControllerLink* phone_ = nullptr;
+    X10Link* x10_ = nullptr;
+    RemoteViewerList* viewers_ = nullptr;
+    ClipRecorder* recorder_ = nullptr;
+
+    std::shared_ptr<const platform::capture::GrabbedFrame> current_;
+    cDIBSection surface_;
+    MotionGrid grid_;
+    DetectionMask mask_;
+    AlarmStatus status_ = Armed;
+    bool scheduleActive_ = false;
+    std::int32_t startX_ = 0;
+    std::int32_t startY_ = 0;
+    std::int32_t endX_ = 0;
+    std::int32_t endY_ = 0;
+    PendingAlarm pending_;
+};
+
+} // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/cCheck.h"
+#include "platform/capture/ScriptedGrabber.h"
+#include "platform/runtime/FakeRuntime.h"
+#include "tests/engine/WorkerFakes.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// A camera worker wired to recording fakes, in a program folder of its own.
+class WorkerFixture : public testing::Test {
+protected:
+    WorkerFixture() {
+        worker = std::make_unique<engine::cCheck>(runtime, sound, dir.path());
+        worker->setForm(&form);
+        worker->setFMain(&mainWindow);
+        worker->setVoice(&phone);
+        worker->setIO(&x10);
+        worker->setRemoteViewers(&viewers);
+        worker->lcSchedule = &schedule;
+        worker->updateSchedule();
+    }
+
+    // Connects a scripted camera whose first frame sizes the worker.
+    void connect(std::shared_ptr<platform::capture::GrabbedFrame> first) {
+        grabber->push(std::move(first));
+        worker->gCapStill = grabber;
+        worker->resize();
+        worker->isEnable = true;
+    }
+
+    void addViewer(const QString& name) {
+        viewers.viewers.push_back(std::make_unique<workerfakes::FakeViewer>(journal, name));
+    }
+
+    QTemporaryDir dir;
+    platform::runtime::FakeRuntime runtime;
+    workerfakes::Journal journal;
+    workerfakes::JournalSound sound{journal};
+    workerfakes::FakeSettingsForm form;
+    workerfakes::FakeMainWindow mainWindow{journal};
+    workerfakes::FakeCallController phone{journal};
+    workerfakes::FakeX10 x10{journal};
+    workerfakes::FakeViewerList viewers;
+    workerfakes::FakeSchedule schedule;
+    std::shared_ptr<platform::capture::ScriptedGrabber> grabber =
+        std::make_shared<platform::capture::ScriptedGrabber>();
+    std::unique_ptr<engine::cCheck> worker;
+};
