@@ -210,6 +210,9 @@ void frmVOIP::SendText(std::int16_t command, const QString& text) {
 void frmVOIP::unload() {
     unloaded_ = true;
     RingTimer_->setEnabled(false);
+    // The links go with the form: the audio port is free for the next viewer at once.
+    ignoringErrors([&] { Socket1_->disconnect(); });
+    ignoringErrors([&] { Socket2_->disconnect(); });
     hide();
     deleteLater();
 }

@@ -122,10 +122,11 @@ void TcpStreamSocket::accept(SocketId id) {
     inputStopped_ = outputStopped_ = false;
     wire(socket);
     // Bytes or a close that came before the accept were not reported yet.
-    if (socket->bytesAvailable() > 0)
+    inbox_ = socket->readAll();
+    if (!inbox_.isEmpty())
         postEvent([this](StreamSocketEvents& events) {
-            if (socket_ && !inputStopped_ && socket_->bytesAvailable() > 0)
-                events.onRead(socket_->bytesAvailable());
+            if (!inputStopped_ && !inbox_.isEmpty())
+                events.onRead(inbox_.size());
         });
     if (socket->state() != QAbstractSocket::ConnectedState)
         postEvent([](StreamSocketEvents& events) { events.onClose(); });
@@ -145,13 +146,14 @@ QString TcpStreamSocket::pendingPeerAddress(SocketId id) const {
 
 void TcpStreamSocket::wire(QTcpSocket* socket) {
     connect(socket, &QTcpSocket::readyRead, this, [this] {
-        if (inputStopped_) {
-            socket_->readAll();
+        // Taken at once, as Qt expects; the event that reports it comes on a later turn.
+        const QByteArray bytes = socket_->readAll();
+        if (inputStopped_ || bytes.isEmpty())
             return;
-        }
+        inbox_.append(bytes);
         postEvent([this](StreamSocketEvents& events) {
-            if (socket_ && !inputStopped_ && socket_->bytesAvailable() > 0)
-                events.onRead(socket_->bytesAvailable());
+            if (!inputStopped_ && !inbox_.isEmpty())
+                events.onRead(inbox_.size());
         });
     });
     connect(socket, &QTcpSocket::disconnected, this,
@@ -196,6 +198,7 @@ void TcpStreamSocket::shutdown(Shutdown how) {
     if (!socket_)
         return;
     inputStopped_ = true;
+    inbox_.clear();
     if (how == Shutdown::Both) {
         flush();
         outputStopped_ = true;
@@ -224,6 +227,7 @@ void TcpStreamSocket::releaseConnection() {
         return;
     QTcpSocket* socket = socket_;
     socket_ = nullptr;
+    inbox_.clear();
     QObject::disconnect(socket, nullptr, this, nullptr);
     // Let the pending output go out, then the socket goes.
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -242,13 +246,15 @@ void TcpStreamSocket::releaseServer() {
 }
 
 qint64 TcpStreamSocket::bytesAvailable() const {
-    return socket_ && !inputStopped_ ? socket_->bytesAvailable() : 0;
+    return inputStopped_ ? 0 : inbox_.size();
 }
 
 QByteArray TcpStreamSocket::read(qint64 maxBytes) {
-    if (!socket_ || inputStopped_)
+    if (inputStopped_)
         return {};
-    return socket_->read(maxBytes);
+    QByteArray taken = inbox_.left(maxBytes);
+    inbox_.remove(0, taken.size());
+    return taken;
 }
 
 void TcpStreamSocket::write(const QByteArray& bytes) {

@@ -66,6 +66,7 @@ private:
     int localPort_ = 0;
     QString remoteHost_;
     int remotePort_ = 0;
+    QByteArray inbox_; // received, not yet read
     bool inputStopped_ = false;
     bool outputStopped_ = false;
     // Raised whenever the connection or the listener changes; posted events of an older one

@@ -99,6 +99,17 @@ TEST_F(TcpStreamSocketTest, BytesSentBeforeTheAcceptAreReported) {
     EXPECT_EQ(link.read(100), QByteArray("early"));
 }
 
+TEST_F(TcpStreamSocketTest, SuccessiveArrivalsAreEachReported) {
+    connectPeer();
+    link.write("reply");
+    for (int i = 1; i <= 3; ++i) {
+        peer.write("abc");
+        peer.flush();
+        ASSERT_TRUE(waitUntil([&] { return linkEvents.reads.size() == i; })) << i;
+        EXPECT_EQ(link.read(100), QByteArray("abc"));
+    }
+}
+
 TEST_F(TcpStreamSocketTest, PeerCloseIsACloseNotAnError) {
     connectPeer();
     peer.disconnectFromHost();
