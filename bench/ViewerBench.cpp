@@ -1,0 +1,126 @@
+// Frames per second one viewer receives over loopback: frame request, announcement and the
+// frame's parts, with real connection objects on real sockets.
+#include "ViewerClient.h"
+#include "callsviewing/RemoteListener.h"
+#include "platform/net/TcpStreamSocket.h"
+#include "platform/runtime/FakeRuntime.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace callsviewing;
+
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "viewer_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// A picture with some detail, so the JPEG has a realistic size.
+QByteArray jpegFrame(QSize size) {
+    QImage image(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            line[3 * x] = static_cast<uchar>(x ^ y);
+            line[3 * x + 1] = static_cast<uchar>((x * 3 + y) & 0xFF);
+            line[3 * x + 2] = static_cast<uchar>((x * y) >> 4);
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 70);
+    return jpeg + QByteArray(4, '\0');
+}
+
+struct Host : RemoteViewerHost {
+    std::int16_t count = 0;
+    QString RemoteKey() const override { return QStringLiteral("benchkey"); }
+    std::int16_t NumOfRemoteConnect() const override { return count; }
+    void setNumOfRemoteConnect(std::int16_t value) override { count = value; }
+    void ShowMess(const QString&) override {}
+};
+
+struct Camera : ViewerCameras {
+    QByteArray frame;
+    int cameraCount() const override { return 1; }
+    QByteArray capture_and_send(int, std::int16_t) override { return frame; }
+    int VideoSizeN(int) const override { return 4; }
+};
+
+struct NoAppliances : ViewerAppliances {
+    QList<Appliance> appliances() const override { return {}; }
+    void RemoteX10command(const QString&, std::int16_t, std::int16_t) override {}
+};
+
+struct NoLog : ViewerLog {
+    void WriteActivityLog(const QString&, const QString&, const QString&) override {}
+    void TraceLine(const QString&) override {}
+};
+
+struct Panel : ListenerPanel {
+    QString VoipPortText() const override { return QStringLiteral("0"); }
+    bool AudioEnable() const override { return false; }
+    QString PasswordText() const override { return {}; }
+    bool SoundInputOpen() const override { return false; }
+};
+
+void BM_ViewerFrames(benchmark::State& state) {
+    application();
+    const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    constexpr int chunkSize = 4096;
+
+    platform::runtime::FakeRuntime runtime;
+    Host host;
+    Camera camera;
+    camera.frame = jpegFrame(size);
+    NoAppliances appliances;
+    NoLog log;
+    Panel panel;
+    RemoteListener listener(
+        {runtime, host, camera, appliances, log, nullptr}, panel,
+        std::make_unique<platform::net::TcpStreamSocket>(loopback),
+        [loopback] { return std::make_unique<platform::net::TcpStreamSocket>(loopback); }, nullptr);
+    runtime.setTick(1'000'000);
+    if (!listener.StartRemoteListener()) {
+        state.SkipWithError("cannot listen on loopback");
+        return;
+    }
+    ViewerClient viewer([&] { runtime.pumpEvents(); });
+    if (!viewer.connectVideo(static_cast<quint16>(listener.localPort())) ||
+        !viewer.connectRequest() || !viewer.logIn(host.RemoteKey(), 70, chunkSize)) {
+        state.SkipWithError("viewer did not log in");
+        return;
+    }
+
+    std::int64_t frames = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const auto last = viewer.requestFrame(70);
+        const auto frame = last ? viewer.fetchFrame(*last, chunkSize) : std::nullopt;
+        if (!frame) {
+            state.SkipWithError("frame lost");
+            break;
+        }
+        ++frames;
+        bytes += frame->size();
+    }
+    state.counters["frames_per_second"] =
+        benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    state.counters["frame_bytes"] = double(camera.frame.size());
+    state.SetBytesProcessed(bytes);
+}
+
+BENCHMARK(BM_ViewerFrames)->Args({320, 240})->Args({640, 480})->UseRealTime();
+
+} // namespace
