@@ -40,6 +40,8 @@ LineDeck::LineDeck(TelephonyState& state, platform::runtime::Runtime& runtime,
     callbacks_ = std::make_unique<TelephonyCallbacks>(state_, subs_, *CallBackObject);
     state_.callbackForm = CallBackObject.get();
     state_.callbacks = callbacks_.get();
+    ownLineApp_ = state_.lineApp;
+    ownPhoneApp_ = state_.phoneApp;
     subs_.rlineGetTranslateCaps();
     if (state_.NumberOfModems > 0)
         state_.ModemTable.assign(static_cast<std::size_t>(state_.NumberOfModems), ModemInfo{});
@@ -55,6 +57,14 @@ void LineDeck::terminate() {
     if (terminated_)
         return;
     terminated_ = true;
+    if (state_.callbacks != callbacks_.get()) {
+        // A newer instance took the module state over: release only what this one made.
+        tel::lineShutdown(ownLineApp_);
+        tel::phoneShutdown(ownPhoneApp_);
+        callbacks_.reset();
+        CallBackObject.reset();
+        return;
+    }
     // A failed line close is reported, and everything else is still released.
     if (state_.openLine != 0 && !subs_.rlineClose())
         raiseError(4, "Failed to Close Modem");

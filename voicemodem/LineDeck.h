@@ -99,6 +99,8 @@ private:
     GoldSubs subs_;
     std::unique_ptr<CallBackForm> CallBackObject;
     std::unique_ptr<TelephonyCallbacks> callbacks_;
+    platform::telephony::HLineApp ownLineApp_ = 0;
+    platform::telephony::HPhoneApp ownPhoneApp_ = 0;
     bool terminated_ = false;
 };
 

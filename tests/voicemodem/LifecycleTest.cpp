@@ -77,6 +77,23 @@ TEST_F(DeckTest, ReleaseInsideTheImmediateErrorOfAnIdleCall) {
     EXPECT_EQ(events.take(), QStringList({"Error(10,Failed To De-Allocate Call)"}));
 }
 
+TEST_F(DeckTest, ReleasingAnOlderInstanceLeavesTheNewerOneWorking) {
+    addVoiceModem();
+    deck();
+    RecordingEvents newerEvents;
+    auto newer = std::make_unique<LineDeck>(state, runtime, dialogs, newerEvents);
+    newer->OpenModem(0, true, true);
+    release();
+    EXPECT_EQ(sim().openLineCount(0), 1);
+    EXPECT_EQ(sim().openPhoneCount(0), 1);
+    sim().offerCall(0, {}, {});
+    settle();
+    EXPECT_EQ(newerEvents.take(), QStringList({"IncomingCall(0)"}));
+    EXPECT_TRUE(events.log.isEmpty());
+    newer.reset();
+    EXPECT_EQ(sim().openLineCount(0), 0);
+}
+
 TEST_F(DeckTest, AboutShowsAFreshBoxEachTime) {
     deck().About();
     deck().About();
