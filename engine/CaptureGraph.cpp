@@ -1,0 +1,265 @@
+#include "engine/CaptureGraph.h"
+
+#include "common/RuntimeError.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/settings/SettingsStore.h"
+
+#include <QDir>
+
+namespace engine {
+
+using platform::capture::CaptureFilter;
+using platform::capture::CapturePin;
+using platform::capture::FilterGraph;
+using platform::capture::PinDirection;
+
+namespace {
+
+const QString AppTitle = QStringLiteral("Pendrix");
+const QString SettingSection = QStringLiteral("setting");
+
+CapturePin* firstPin(CaptureFilter* filter, PinDirection direction) {
+    if (!filter)
+        return nullptr;
+    for (CapturePin* pin : filter->Pins())
+        if (pin->Direction() == direction)
+            return pin;
+    return nullptr;
+}
+
+// A step whose failure is skipped.
+template <typename Step> void ignoringErrors(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+CaptureGraph::CaptureGraph(CaptureHost& host, platform::capture::CaptureSystem& system,
+                           platform::settings::SettingsStore& settings,
+                           platform::runtime::Runtime& runtime, const CaptureSize& size,
+                           QString appFolder)
+    : host_(host), system_(system), settings_(settings), runtime_(runtime), size_(size),
+      appFolder_(std::move(appFolder)) {}
+
+CaptureGraph::~CaptureGraph() {
+    releaseGraphManager();
+}
+
+void CaptureGraph::createGraphManager() {
+    releaseGraphManager();
+    graph_ = system_.NewFilterGraph();
+}
+
+void CaptureGraph::releaseGraph() {
+    if (graph_)
+        ignoringErrors([&] { graph_->Stop(); });
+    releaseGraphManager();
+}
+
+void CaptureGraph::releaseGraphManager() {
+    // The graph goes down to a stop before it is freed, so the device is free for the next.
+    videoWindow_ = nullptr;
+    captureFilter_ = nullptr;
+    graph_.reset();
+}
+
+CaptureCamera& CaptureGraph::worker(std::int16_t camera) {
+    CaptureCamera* found = host_.cameraWorker(camera);
+    if (!found)
+        throw common::RuntimeError(9, QStringLiteral("Subscript out of range"));
+    return *found;
+}
+
+void CaptureGraph::ListCaptureDevices() {
+    const QStringList devices =
+        system_.ListDevices(QLatin1String(platform::capture::VideoInputDeviceCategory));
+    for (const QString& device : devices) {
+        for (std::int16_t camera = 0; camera < host_.cameraCount(); ++camera)
+            host_.addCameraDeviceChoice(camera, device);
+        host_.addWizardDeviceChoice(device);
+    }
+    for (std::int16_t camera = 0; camera < host_.cameraCount(); ++camera)
+        host_.addCameraDeviceChoice(camera, DisconnectChoice);
+}
+
+bool CaptureGraph::InsertFilter(const QString& name, CaptureFilter*& filter, FilterGraph& graph) {
+    bool inserted = false;
+    ignoringErrors([&] {
+        for (const QString& registered : graph.RegFilterCollection()) {
+            if (registered == name) {
+                filter = graph.AddFilter(registered);
+                inserted = filter != nullptr;
+                return;
+            }
+        }
+    });
+    return inserted;
+}
+
+bool CaptureGraph::CamPreview(const QString& device, std::int16_t camera) {
+    ignoringErrors([&] {
+        releaseGraphManager();
+        graph_ = system_.NewFilterGraph();
+    });
+    if (!graph_)
+        return false;
+    FilterGraph& graph = *graph_;
+    ignoringErrors([&] { videoWindow_ = &graph.videoWindow(); });
+
+    CaptureFilter* capture = nullptr;
+    if (!InsertFilter(device, capture, graph))
+        return false;
+    captureFilter_ = capture;
+    CaptureFilter* renderer = nullptr;
+    if (!InsertFilter(QLatin1String(platform::capture::VideoRendererName), renderer, graph))
+        return false;
+    CapturePin* rendererInput = nullptr;
+    ignoringErrors([&] { rendererInput = firstPin(renderer, PinDirection::Input); });
+    CaptureFilter* grabber = nullptr;
+    if (!InsertFilter(QLatin1String(platform::capture::SampleGrabberName), grabber, graph))
+        return false;
+
+    ignoringErrors([&] { worker(camera).setStillGrabber(graph.AttachStillGrabber(grabber)); });
+    ignoringErrors([&] {
+        CapturePin* out = firstPin(capture, PinDirection::Output);
+        CapturePin* in = firstPin(grabber, PinDirection::Input);
+        if (out && in)
+            graph.Connect(out, in);
+    });
+    ignoringErrors([&] {
+        CapturePin* out = firstPin(grabber, PinDirection::Output);
+        if (out && rendererInput)
+            graph.Connect(out, rendererInput);
+    });
+    return true;
+}
+
+void CaptureGraph::CamConnect(std::int16_t camera, int left, int top) {
+    if (!graph_ || !videoWindow_)
+        throw common::RuntimeError(91, QStringLiteral("Object variable or With block variable "
+                                                      "not set"));
+    videoWindow_->setCaption(QStringLiteral("Cam ") + QString::number(camera));
+    videoWindow_->setOwner(host_.ownerWindow());
+    videoWindow_->setLeft(left);
+    videoWindow_->setWidth(size_.width());
+    videoWindow_->setHeight(size_.height());
+    videoWindow_->setTop(top);
+    videoWindow_->setWindowStyle(platform::capture::WindowStyleChild);
+    runtime_.pumpEvents();
+    graph_->Run();
+}
+
+void CaptureGraph::disableCamera(std::int16_t camera) {
+    ignoringErrors([&] { worker(camera).setEnable(false); });
+    ignoringErrors([&] { host_.SetCamButtonsEnabled(camera, false); });
+}
+
+void CaptureGraph::MyConnect(const QString& device, std::int16_t camera) {
+    host_.setBusyPointer(true);
+    const QString key = CaptureDriverKey + QString::number(camera);
+    bool failed = false;
+    try {
+        if (CamPreview(device, camera)) {
+            runtime_.pumpEvents();
+            CamConnect(camera, 9990, 9999); // far outside until the layout moves it in
+            runtime_.pumpEvents();
+            host_.setPowerIcon(camera, IconConnected);
+            settings_.SaveSetting(AppTitle, SettingSection, key, device);
+            CaptureCamera& cam = worker(camera);
+            cam.resize();
+            cam.setEnable(true);
+            Addlink(camera);
+            host_.hideControlTab();
+            host_.Myresize();
+            host_.SetCamButtonsEnabled(camera, true);
+        } else {
+            failed = true;
+            settings_.SaveSetting(AppTitle, SettingSection, key, NotAvailable);
+        }
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (failed) {
+        // Whatever failed, the camera does not stay live on a graph that is not running.
+        disableCamera(camera);
+        ignoringErrors([&] { host_.ShowMess(DeviceUnavailableMessage); });
+    }
+    host_.setBusyPointer(false);
+}
+
+void CaptureGraph::CamDisconnect(std::int16_t camera) {
+    CaptureCamera& cam = worker(camera);
+    cam.setEnable(false);
+    if (graph_)
+        graph_->Stop();
+    releaseGraphManager();
+    cam.setStillGrabber(nullptr);
+    host_.SetCamButtonsEnabled(camera, false);
+}
+
+void CaptureGraph::CapFilterConfig(std::int16_t) {
+    if (graph_ && captureFilter_)
+        graph_->ShowFilterPropertyPage(captureFilter_, host_.ownerWindow());
+}
+
+void CaptureGraph::PreviewPinConfig(std::int16_t camera) {
+    if (!graph_ || !captureFilter_)
+        return;
+    try {
+        host_.setVideoTimerEnabled(false);
+        graph_->Stop();
+        CapturePin* pin = firstPin(captureFilter_, PinDirection::Output);
+        if (pin && graph_->PinHasPropertyPages(pin)) {
+            graph_->ShowPinPropertyPage(pin, host_.ownerWindow());
+            graph_->SavePinConfiguration(
+                pin, QDir(appFolder_).filePath(QStringLiteral("PreviewConfig%1.pin").arg(camera)));
+        }
+        graph_->Run();
+        worker(camera).resize();
+    } catch (const std::exception&) {
+        ignoringErrors([&] { host_.ShowMess(DeviceUnavailableMessage); });
+    }
+    // The main loop runs on whatever happened to the graph.
+    host_.setVideoTimerEnabled(true);
+}
+
+void CaptureGraph::Addlink(std::int16_t camera) {
+    CaptureCamera& cam = worker(camera);
+    if (tail_ == -1)
+        head_ = camera;
+    else
+        worker(tail_).setNextcobj(camera);
+    tail_ = camera;
+    cam.setNextcobj(head_);
+}
+
+void CaptureGraph::Dellink(std::int16_t camera) {
+    if (tail_ != -1) {
+        if (camera == head_) {
+            const std::int16_t next = worker(head_).Nextcobj();
+            worker(tail_).setNextcobj(next);
+            head_ = next;
+        } else {
+            // Bounded by the number of cameras, so a broken ring cannot hold the walk.
+            std::int16_t previous = head_;
+            for (int steps = 0; steps < host_.cameraCount(); ++steps) {
+                const std::int16_t next = worker(previous).Nextcobj();
+                if (next == camera) {
+                    worker(previous).setNextcobj(worker(camera).Nextcobj());
+                    if (camera == tail_)
+                        tail_ = previous;
+                    break;
+                }
+                if (next == head_)
+                    break;
+                previous = next;
+            }
+        }
+    }
+    host_.Myresize();
+}
+
+} // namespace engine
