@@ -88,6 +88,15 @@ bool GsmSoundInput::open() {
         teardown();
         return false;
     }
+    if (GST_IS_BIN(src)) {
+        // Without a real device the automatic source falls back to a silent one of its own.
+        if (GstElement* fallback = gst_bin_get_by_name(GST_BIN(src), "fake-auto-audio-src")) {
+            gst_object_unref(fallback);
+            errorText_ = QStringLiteral("No sound input device");
+            teardown();
+            return false;
+        }
+    }
     {
         std::lock_guard lock(mutex_);
         open_ = true;

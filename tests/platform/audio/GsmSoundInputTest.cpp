@@ -106,4 +106,12 @@ TEST(GsmSoundInputTest, MissingSourceFailsAtOpenWithAText) {
     input.stop();
 }
 
+TEST(GsmSoundInputTest, DefaultInputOpensOnlyWithARealDevice) {
+    GsmSoundInput input;
+    if (input.open())
+        GTEST_SKIP() << "this machine has a sound input";
+    EXPECT_EQ(input.errorText(), QStringLiteral("No sound input device"));
+    EXPECT_FALSE(input.isOpen());
+}
+
 } // namespace
