@@ -10,7 +10,7 @@
 
 // A camera worker wired to recording fakes, in a program folder of its own.
 class WorkerFixture : public testing::Test {
-protected:
+public:
     WorkerFixture() {
         worker = std::make_unique<engine::cCheck>(runtime, sound, dir.path());
         worker->setForm(&form);

@@ -1,0 +1,334 @@
+#include "tests/engine/WorkerFixture.h"
+
+#include <QFile>
+
+namespace {
+
+using engine::cCheck;
+
+class AlarmTest : public WorkerFixture {
+protected:
+    AlarmTest() { addViewer("viewer"); }
+
+    // A sensor alarm taken up in this step.
+    void sensorStep(const QString& text = "Door opened") {
+        worker->lbSensoralert = true;
+        worker->VoicePlaybackFile = text;
+        worker->checknow();
+    }
+    int alarms() const { return journal.filter("viewer.AlertRemote").size(); }
+    void tickAll() { form.check1 = form.check2 = form.check6 = form.check16 = 1; }
+};
+
+TEST_F(AlarmTest, DelayZeroFiresInTheSameStep) {
+    sensorStep();
+    EXPECT_EQ(alarms(), 1);
+    EXPECT_FALSE(worker->alarmPending());
+    EXPECT_EQ(worker->last_alarmed, runtime.clock().tickCount());
+}
+
+TEST_F(AlarmTest, DelayedAlarmFiresOnlyAfterItsSecondsAndInAnActiveSlot) {
+    form.text2 = "2";
+    runtime.advance(100);
+    sensorStep();
+    ASSERT_TRUE(worker->alarmPending());
+    EXPECT_EQ(mainWindow.alertIcon[0], "WREC");
+    runtime.advance(1999);
+    worker->checknow();
+    EXPECT_EQ(alarms(), 0);
+
+    schedule.active = false;
+    worker->updateSchedule();
+    runtime.advance(10000);
+    worker->checknow();
+    EXPECT_EQ(alarms(), 0) << "an inactive slot holds the pending alarm";
+
+    schedule.active = true;
+    worker->updateSchedule();
+    worker->checknow();
+    EXPECT_EQ(alarms(), 1);
+    EXPECT_FALSE(worker->alarmPending());
+}
+
+TEST_F(AlarmTest, DelayCountsFromTheSightingAtExactlyItsSeconds) {
+    form.text2 = "2";
+    sensorStep();
+    runtime.advance(2000);
+    worker->checknow();
+    EXPECT_EQ(alarms(), 1);
+}
+
+TEST_F(AlarmTest, ReArmsAfterTheReAlarmPeriodWhateverTheSchedule) {
+    form.text5 = "5";
+    sensorStep();
+    ASSERT_EQ(worker->getStatus(), cCheck::AlertShowing);
+    EXPECT_EQ(mainWindow.alertIcon[0], "WREC");
+
+    schedule.active = false;
+    worker->updateSchedule();
+    runtime.advance(4999);
+    worker->checknow();
+    EXPECT_EQ(worker->getStatus(), cCheck::AlertShowing);
+    runtime.advance(1);
+    worker->checknow();
+    EXPECT_EQ(worker->getStatus(), cCheck::Armed);
+    EXPECT_EQ(mainWindow.alertIcon[0], "WOFF");
+}
+
+TEST_F(AlarmTest, ShortReAlarmPeriodGoesStraightBackToArmed) {
+    form.text5 = "0";
+    sensorStep();
+    EXPECT_EQ(worker->getStatus(), cCheck::Armed);
+    EXPECT_EQ(mainWindow.alertIcon[0], "WOFF");
+    EXPECT_EQ(form.status.shown.back(), "") << "the status line is cleared";
+}
+
+TEST_F(AlarmTest, TimingHoldsAcrossTheTickWraps) {
+    for (const common::Tick start : {common::Tick{0x7FFFF800u}, common::Tick{0xFFFFF800u}}) {
+        SCOPED_TRACE(start);
+        journal.clear();
+        worker->ResetFreeStatus();
+        runtime.setTick(start);
+        form.text2 = "3";
+        form.text5 = "10";
+        sensorStep();
+        runtime.advance(2999);
+        worker->checknow();
+        EXPECT_EQ(alarms(), 0);
+        runtime.advance(1);
+        worker->checknow(); // beyond the wrap now
+        EXPECT_EQ(alarms(), 1);
+        ASSERT_EQ(worker->getStatus(), cCheck::AlertShowing);
+        runtime.advance(9999);
+        worker->checknow();
+        EXPECT_EQ(worker->getStatus(), cCheck::AlertShowing);
+        runtime.advance(1);
+        worker->checknow();
+        EXPECT_EQ(worker->getStatus(), cCheck::Armed);
+    }
+}
+
+TEST_F(AlarmTest, NothingNewBeginsOutsideTheSchedule) {
+    schedule.active = false;
+    worker->updateSchedule();
+    worker->lbVideoDetect = true;
+    sensorStep();
+    EXPECT_FALSE(worker->alarmPending());
+    EXPECT_TRUE(worker->lbSensoralert) << "the sensor flag waits for an active slot";
+    EXPECT_TRUE(form.progress.empty()) << "no scan";
+}
+
+TEST_F(AlarmTest, ScheduleSlotComesFromTheLocalTime) {
+    runtime.setLocalDateTime(QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59)));
+    worker->updateSchedule();
+    runtime.setLocalDateTime(QDateTime(QDate(2026, 3, 2), QTime(0, 9, 0)));
+    worker->updateSchedule();
+    runtime.setLocalDateTime(QDateTime(QDate(2026, 3, 2), QTime(13, 45, 0)));
+    worker->updateSchedule();
+    ASSERT_GE(schedule.asked.size(), 3u);
+    EXPECT_EQ(std::vector<int>(schedule.asked.end() - 3, schedule.asked.end()),
+              (std::vector<int>{143, 0, 82}));
+}
+
+TEST_F(AlarmTest, ActionsRunningIsInert) {
+    form.check16 = 1;
+    int statusDuring = -1;
+    x10.duringTurnAllOn = [&] {
+        statusDuring = worker->getStatus();
+        worker->lbSensoralert = true;
+        worker->checknow();
+        worker->trigger_Action();
+    };
+    sensorStep();
+    EXPECT_EQ(statusDuring, cCheck::ActionsRunning);
+    EXPECT_EQ(alarms(), 1) << "no second run of the actions";
+    EXPECT_TRUE(worker->lbSensoralert) << "the step while running took nothing up";
+}
+
+TEST_F(AlarmTest, ActionsRunInOrderWithTheCallValuesAfterTheCallWasAccepted) {
+    addViewer("second");
+    tickAll();
+    form.text7 = "bell.wav";
+    sensorStep("Window sensor");
+    const workerfakes::Journal expected{
+        "viewer.AlertRemote(0)",
+        "second.AlertRemote(0)",
+        "play " + dir.filePath("bell.wav"),
+        "TurnAllOn",
+        "PendrixAlert",
+        "RepeatVoiceTime=2",
+        "Make_callnow(voice)",
+        "PauseTime=3",
+        "PagerCode=555",
+        "VoiceMessage=Window sensor",
+    };
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(AlarmTest, ActionConditions) {
+    struct Case {
+        const char* what;
+        std::function<void(AlarmTest&)> arrange;
+        QStringList present;
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {"nothing ticked: the viewers are still told",
+         [](AlarmTest& t) { t.form.check1 = t.form.check2 = t.form.check6 = t.form.check16 = 0; },
+         {"viewer.AlertRemote(0)"},
+         {"TurnAllOn", "PendrixAlert", "Make_callnow(voice)"}},
+        {"X10 window still switching",
+         [](AlarmTest& t) { t.x10.busy = true; },
+         {"PendrixAlert", "Make_callnow(voice)"},
+         {"TurnAllOn"}},
+        {"call refused",
+         [](AlarmTest& t) { t.phone.accept = false; },
+         {"Make_callnow(voice)"},
+         {"PauseTime=3", "PagerCode=555", "VoiceMessage=Door opened"}},
+        {"a call already under way",
+         [](AlarmTest& t) { t.phone.callstatus = 2; },
+         {"RepeatVoiceTime=2", "TurnAllOn", "PendrixAlert"},
+         {"Make_callnow(voice)"}},
+        {"pager call", [](AlarmTest& t) { t.form.option1 = false; }, {"Make_callnow(pager)"}, {}},
+        {"absolute sound file",
+         [](AlarmTest& t) { t.form.text7 = "/usr/share/x.wav"; },
+         {"play /usr/share/x.wav"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AlarmTest& t = *this;
+        journal.clear();
+        form = workerfakes::FakeSettingsForm();
+        x10.busy = false;
+        phone.accept = true;
+        phone.callstatus = 0;
+        worker->ResetFreeStatus();
+        tickAll();
+        c.arrange(t);
+        sensorStep();
+        for (const auto& entry : c.present)
+            EXPECT_TRUE(journal.contains(entry)) << entry.toStdString();
+        for (const auto& entry : c.absent)
+            EXPECT_FALSE(journal.contains(entry)) << entry.toStdString();
+        EXPECT_EQ(worker->getStatus(), cCheck::Armed);
+    }
+}
+
+TEST_F(AlarmTest, SensorTakesPrecedenceOverTheScanWithItsOwnText) {
+    connect(workerfakes::FrameBuilder(40, 30, 0).frame());
+    worker->MyFrameinit();
+    grabber->push(workerfakes::FrameBuilder(40, 30, 255).frame());
+    worker->MyFrameCallback2();
+    worker->lbVideoDetect = true;
+    worker->SliderValue = 1;
+    form.check2 = 1;
+    sensorStep("Garage sensor");
+    EXPECT_TRUE(form.progress.empty()) << "no scan while the sensor flag is up";
+    EXPECT_FALSE(worker->lbSensoralert);
+    EXPECT_TRUE(journal.contains("VoiceMessage=Garage sensor"));
+}
+
+TEST_F(AlarmTest, FailedScanSetsTheAlarmPending) {
+    // No frame was ever taken: the scan cannot run.
+    worker->lbVideoDetect = true;
+    form.text2 = "30";
+    worker->checknow();
+    EXPECT_TRUE(worker->alarmPending());
+    EXPECT_EQ(worker->VoicePlaybackFile, "Motion detected");
+}
+
+TEST_F(AlarmTest, UnreadableSettingsErOnTheSideOfTheAlarm) {
+    // An empty "Delay Alarm" fires at once; an empty "Alarm again after" re-arms.
+    form.text2 = "";
+    form.text5 = "";
+    sensorStep();
+    EXPECT_EQ(alarms(), 1);
+    EXPECT_EQ(worker->getStatus(), cCheck::Armed);
+}
+
+TEST_F(AlarmTest, PendingAlarmSurvivesStopAndStart) {
+    form.text2 = "5";
+    sensorStep();
+    ASSERT_TRUE(worker->alarmPending());
+    worker->StopAction();
+    EXPECT_TRUE(worker->IsStop);
+    EXPECT_EQ(mainWindow.alertIcon[0], "WOFF");
+    EXPECT_TRUE(worker->alarmPending());
+
+    runtime.advance(60000);
+    worker->ResetFreeStatus();
+    worker->IsStop = false;
+    worker->checknow();
+    EXPECT_EQ(alarms(), 1);
+}
+
+TEST_F(AlarmTest, StoppedWorkerKeepsItsStatusAfterTheActions) {
+    form.text5 = "0";
+    worker->IsStop = true;
+    sensorStep();
+    EXPECT_EQ(alarms(), 1);
+    EXPECT_EQ(worker->getStatus(), cCheck::ActionsRunning);
+    worker->ResetFreeStatus();
+    EXPECT_EQ(worker->getStatus(), cCheck::Armed);
+}
+
+TEST_F(AlarmTest, FailingActionsDoNotStopTheOthersAndReArm) {
+    addViewer("broken");
+    addViewer("third");
+    viewers.viewers[1]->fail = true;
+    tickAll();
+    x10.fail = true;
+    mainWindow.failAlert = true;
+    form.text5 = "5";
+    sensorStep();
+    EXPECT_TRUE(journal.contains("third.AlertRemote(0)")) << "one viewer's failure spares the rest";
+    EXPECT_TRUE(journal.contains("play " + dir.filePath("alarm.wav")));
+    EXPECT_TRUE(journal.contains("Make_callnow(voice)"));
+    EXPECT_EQ(worker->getStatus(), cCheck::AlertShowing);
+
+    runtime.advance(5000);
+    worker->checknow();
+    EXPECT_EQ(worker->getStatus(), cCheck::Armed);
+    phone.fail = true;
+    sensorStep();
+    EXPECT_EQ(worker->getStatus(), cCheck::AlertShowing) << "a failing call ends the alarm too";
+}
+
+TEST_F(AlarmTest, AlertPictureIsKeptOnlyWhenRecordImageIsTicked) {
+    const QString picture = dir.filePath("sv~0.jpg");
+    for (const int check4 : {1, 0}) {
+        SCOPED_TRACE(check4);
+        QFile(picture).open(QIODevice::WriteOnly);
+        form.check4 = check4;
+        worker->ResetFreeStatus();
+        sensorStep();
+        EXPECT_EQ(QFile::exists(picture), check4 == 1);
+    }
+}
+
+TEST_F(AlarmTest, TheCameraNumberChoosesIndicatorAndViewerMessage) {
+    worker->camIndex = 2;
+    form.text5 = "4";
+    sensorStep();
+    EXPECT_TRUE(journal.contains("viewer.AlertRemote(2)"));
+    EXPECT_EQ(mainWindow.alertIcon.count(0), 0u);
+    EXPECT_EQ(mainWindow.alertIcon[2], "WREC");
+}
+
+TEST_F(AlarmTest, StopActionEndsARecording) {
+    struct Recorder : engine::ClipRecorder {
+        void WriteAvi(const std::uint8_t*, std::int32_t) override { ++frames; }
+        void CloseAvi() override { ++closed; }
+        int frames = 0;
+        int closed = 0;
+    } recorder;
+    worker->setClipRecorder(&recorder);
+    worker->isRecordVideo = true;
+    worker->StopAction();
+    EXPECT_FALSE(worker->isRecordVideo);
+    EXPECT_EQ(recorder.closed, 1);
+    EXPECT_EQ(mainWindow.recordIcon[0], "WOFF");
+}
+
+} // namespace
