@@ -194,8 +194,8 @@ bool AviFile::setFormat(const void* header, std::int32_t size) {
                             width, "height", G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION,
                             int(info_.rate), int(info_.scale), nullptr);
     writer->frameSize = ((width * 3 + 3) & ~3) * height;
-    g_object_set(writer->source, "caps", caps, "format", GST_FORMAT_TIME, "block", TRUE,
-                 "max-bytes", guint64(writer->frameSize) * 4, nullptr);
+    // Never block: a writer whose muxer failed must not hold up the main loop.
+    g_object_set(writer->source, "caps", caps, "format", GST_FORMAT_TIME, "block", FALSE, nullptr);
     gst_caps_unref(caps);
     writer->frameDuration = gst_util_uint64_scale(GST_SECOND, info_.scale, info_.rate);
     gst_util_set_object_arg(G_OBJECT(chain[1]), "method", "vertical-flip");

@@ -5,6 +5,7 @@
 #include "platform/capture/GstSupport.h"
 #include "platform/capture/VideoWidget.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPointer>
 #include <QThread>
@@ -112,6 +113,7 @@ struct DeviceEntry {
     DeviceKind kind = DeviceKind::Monitored;
     gst::ObjectPtr<GstDevice> device;
     QImage picture;
+    bool jpeg = false;
 };
 
 std::vector<DeviceEntry> monitoredDevices() {
@@ -502,7 +504,8 @@ private:
             filter->rate = TestPatternRate;
             break;
         case DeviceKind::Scripted:
-            source = scriptedSource(entry.picture);
+            source = scriptedSource(entry.picture, entry.jpeg);
+            filter->mjpegOnly = entry.jpeg;
             break;
         }
         if (!source) {
@@ -521,26 +524,36 @@ private:
         return filter;
     }
 
-    static GstElement* scriptedSource(const QImage& picture) {
+    static GstElement* scriptedSource(const QImage& picture, bool jpeg) {
         GstElement* source = gst::makeElement("appsrc");
         const int width = picture.isNull() ? 160 : picture.width();
         const int height = picture.isNull() ? 120 : picture.height();
-        GstCaps* caps = gst_caps_new_simple(
-            RawVideo, "format", G_TYPE_STRING, "BGR", "width", G_TYPE_INT, width, "height",
-            G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, ScriptedRate, 1, nullptr);
+        GstCaps* caps =
+            jpeg ? gst_caps_new_simple(JpegVideo, "width", G_TYPE_INT, width, "height", G_TYPE_INT,
+                                       height, "framerate", GST_TYPE_FRACTION, ScriptedRate, 1,
+                                       nullptr)
+                 : gst_caps_new_simple(RawVideo, "format", G_TYPE_STRING, "BGR", "width",
+                                       G_TYPE_INT, width, "height", G_TYPE_INT, height, "framerate",
+                                       GST_TYPE_FRACTION, ScriptedRate, 1, nullptr);
         g_object_set(source, "caps", caps, "is-live", TRUE, "format", GST_FORMAT_TIME, nullptr);
         gst_caps_unref(caps);
         if (picture.isNull())
             return source; // a device that never delivers
-        GstVideoInfo info;
-        gst_video_info_set_format(&info, GST_VIDEO_FORMAT_BGR, guint(width), guint(height));
-        const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
         auto* feed = new ScriptedFeed;
-        const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
-        feed->frame = QByteArray(qsizetype(GST_VIDEO_INFO_SIZE(&info)), '\0');
-        for (int y = 0; y < height; ++y)
-            std::memcpy(feed->frame.data() + qsizetype(y) * stride, bgr.constScanLine(y),
-                        std::size_t(width) * 3);
+        if (jpeg) {
+            QBuffer encoded(&feed->frame);
+            encoded.open(QIODevice::WriteOnly);
+            picture.save(&encoded, "JPG", 95);
+        } else {
+            GstVideoInfo info;
+            gst_video_info_set_format(&info, GST_VIDEO_FORMAT_BGR, guint(width), guint(height));
+            const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
+            const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
+            feed->frame = QByteArray(qsizetype(GST_VIDEO_INFO_SIZE(&info)), '\0');
+            for (int y = 0; y < height; ++y)
+                std::memcpy(feed->frame.data() + qsizetype(y) * stride, bgr.constScanLine(y),
+                            std::size_t(width) * 3);
+        }
         GstAppSrcCallbacks callbacks{};
         callbacks.need_data = feedScriptedFrame;
         gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, feed, releaseFeed);
@@ -623,7 +636,7 @@ QStringList GstCaptureSystem::ListDevices(const QString& category) {
     for (const DeviceEntry& d : monitoredDevices())
         names << d.name;
     names << QLatin1String(TestPatternName);
-    for (const auto& [name, picture] : scripted_)
+    for (const auto& [name, script] : scripted_)
         names << name;
     return names;
 }
@@ -631,13 +644,14 @@ QStringList GstCaptureSystem::ListDevices(const QString& category) {
 std::unique_ptr<FilterGraph> GstCaptureSystem::NewFilterGraph() {
     std::vector<DeviceEntry> devices = monitoredDevices();
     devices.push_back({QLatin1String(TestPatternName), DeviceKind::TestPattern, {}, QImage()});
-    for (const auto& [name, picture] : scripted_)
-        devices.push_back({name, DeviceKind::Scripted, {}, picture});
+    for (const auto& [name, script] : scripted_)
+        devices.push_back({name, DeviceKind::Scripted, {}, script.picture, script.jpeg});
     return std::make_unique<GstGraph>(runtime_, pages_, std::move(devices));
 }
 
-void GstCaptureSystem::addScriptedDevice(const QString& name, const QImage& picture) {
-    scripted_[name] = picture;
+void GstCaptureSystem::addScriptedDevice(const QString& name, const QImage& picture,
+                                         ScriptedCoding coding) {
+    scripted_[name] = {picture, coding == ScriptedCoding::MotionJpeg};
 }
 
 } // namespace platform::capture

@@ -18,14 +18,20 @@ public:
     QStringList ListDevices(const QString& category) override;
     std::unique_ptr<FilterGraph> NewFilterGraph() override;
 
+    enum class ScriptedCoding { Raw, MotionJpeg };
     // A device that sends the picture over and over at 15 frames a second, or, when the picture
-    // is null, never sends a frame at all.
-    void addScriptedDevice(const QString& name, const QImage& picture);
+    // is null, never sends a frame at all. A motion-JPEG device offers nothing else.
+    void addScriptedDevice(const QString& name, const QImage& picture,
+                           ScriptedCoding coding = ScriptedCoding::Raw);
 
 private:
     runtime::Runtime& runtime_;
     CapturePageDialogs& pages_;
-    std::map<QString, QImage> scripted_;
+    struct Script {
+        QImage picture;
+        bool jpeg = false;
+    };
+    std::map<QString, Script> scripted_;
 };
 
 } // namespace platform::capture

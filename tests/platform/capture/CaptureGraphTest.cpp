@@ -149,6 +149,26 @@ TEST_F(CaptureGraphTest, FramesAreBottomUpBgrWithPaddedRows) {
     }
 }
 
+TEST_F(CaptureGraphTest, MotionJpegOnlyDeviceGetsADecoder) {
+    QImage halves(33, 24, QImage::Format_RGB888);
+    halves.fill(Qt::blue);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 33; ++x)
+            halves.setPixelColor(x, y, Qt::red);
+    system.addScriptedDevice(QStringLiteral("Jpeg"), halves,
+                             GstCaptureSystem::ScriptedCoding::MotionJpeg);
+    Connected c = connect(QStringLiteral("Jpeg"));
+    auto frame = c.grabber->take();
+    ASSERT_EQ(frame->width(), 33);
+    ASSERT_EQ(frame->height(), 24);
+    const std::uint8_t* bottom = frame->bits() + 2 * frame->bytesPerLine() + 3 * 16;
+    const std::uint8_t* top = frame->bits() + 21 * frame->bytesPerLine() + 3 * 16;
+    EXPECT_GT(bottom[0], 200);
+    EXPECT_LT(bottom[2], 60);
+    EXPECT_GT(top[2], 200);
+    EXPECT_LT(top[0], 60);
+}
+
 TEST_F(CaptureGraphTest, SourceThatNeverDeliversIsUnavailableAfterTheWait) {
     system.addScriptedDevice(QStringLiteral("Silent"), QImage());
     Connected c = connect(QStringLiteral("Silent"));
