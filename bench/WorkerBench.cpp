@@ -1,0 +1,154 @@
+// Per-frame cost of the camera worker: grab, copy and overlay (MyFrameCallback2) plus one motion
+// scan, at the capture sizes a camera offers; and the viewers' JPEG frame against a bare
+// TurboJPEG call on the same surface, which is the floor.
+#include "engine/cCheck.h"
+#include "platform/capture/ScriptedGrabber.h"
+#include "platform/runtime/FakeRuntime.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+namespace {
+
+class NoStatus : public engine::StatusDisplay {
+public:
+    void showStatus(const QString&) override {}
+};
+
+// Settings that keep the worker scanning: the level never reaches the sensitivity.
+class ScanningForm : public engine::CameraSettingsLink {
+public:
+    QString Text2() const override { return "30"; }
+    QString Text4() const override { return "3"; }
+    QString Text5() const override { return "30"; }
+    QString Text6() const override { return {}; }
+    QString Text7() const override { return {}; }
+    QString Text14() const override { return {}; }
+    int Check1() const override { return 0; }
+    int Check2() const override { return 0; }
+    int Check4() const override { return 1; }
+    int Check6() const override { return 0; }
+    int Check16() const override { return 0; }
+    bool Option1() const override { return true; }
+    void setProgressBar1(int) override {}
+    engine::StatusDisplay& barLabel() override { return status_; }
+
+private:
+    NoStatus status_;
+};
+
+class AlwaysActive : public engine::ScheduleRow {
+public:
+    bool isActiveSlot(int) const override { return true; }
+};
+
+// A grey picture with random blotches, so the scan finds changed points to count around.
+std::shared_ptr<platform::capture::GrabbedFrame> noisyFrame(int width, int height, quint32 seed) {
+    auto frame = platform::capture::ScriptedGrabber::solid(width, height, 90, 90, 90);
+    QRandomGenerator random(seed);
+    auto* bits = const_cast<std::uint8_t*>(frame->bits());
+    for (int i = 0; i < width * height / 50; ++i) {
+        const int x = random.bounded(width);
+        const int y = random.bounded(height);
+        std::uint8_t* p = bits + y * frame->bytesPerLine() + 3 * x;
+        p[0] = p[1] = p[2] = static_cast<std::uint8_t>(random.bounded(256));
+    }
+    return frame;
+}
+
+struct Camera {
+    Camera(int width, int height) {
+        grabber->push(noisyFrame(width, height, 1));
+        worker.gCapStill = grabber;
+        worker.setForm(&form);
+        worker.lcSchedule = &schedule;
+        worker.resize();
+        worker.MyFrameinit();
+        worker.updateSchedule();
+        worker.lbDtimedate = true;
+        worker.Camname = "Camera 1";
+        worker.lbVideoDetect = true;
+        worker.SliderValue = 10;
+        worker.MaxColorDiff = 39;
+        frames[0] = noisyFrame(width, height, 2);
+        frames[1] = noisyFrame(width, height, 3);
+    }
+
+    QTemporaryDir dir;
+    platform::runtime::FakeRuntime runtime;
+    platform::audio::RecordingSoundPlayer sound;
+    ScanningForm form;
+    AlwaysActive schedule;
+    std::shared_ptr<platform::capture::ScriptedGrabber> grabber =
+        std::make_shared<platform::capture::ScriptedGrabber>();
+    engine::cCheck worker{runtime, sound, dir.path()};
+    std::shared_ptr<platform::capture::GrabbedFrame> frames[2];
+};
+
+void FrameAndScan(benchmark::State& state) {
+    Camera camera(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    int next = 0;
+    for (auto _ : state) {
+        camera.grabber->push(camera.frames[next]);
+        next ^= 1;
+        camera.worker.MyFrameCallback2();
+        camera.worker.checknow();
+    }
+    if (camera.worker.alarmPending())
+        state.SkipWithError("the scan reported motion; the benchmark must keep scanning");
+    state.counters["level"] = camera.worker.larger_count;
+}
+
+void JpegFrame(benchmark::State& state) {
+    Camera camera(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    camera.worker.MyFrameCallback2();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto frame = camera.worker.capture_and_send("", 75);
+        bytes = static_cast<std::size_t>(frame->size());
+        benchmark::DoNotOptimize(frame->constData());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BareTurboJpeg(benchmark::State& state) {
+    Camera camera(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    camera.worker.MyFrameCallback2();
+    const engine::cDIBSection& surface = camera.worker.surface();
+    tjhandle handle = tjInitCompress();
+    for (auto _ : state) {
+        unsigned char* output = nullptr;
+        unsigned long size = 0;
+        tjCompress2(handle, surface.DIBSectionBitsPtr(), surface.dib_width(),
+                    surface.BytesPerScanLine(), surface.dib_height(), TJPF_BGR, &output, &size,
+                    TJSAMP_420, 75, TJFLAG_BOTTOMUP);
+        benchmark::DoNotOptimize(output);
+        tjFree(output);
+    }
+    tjDestroy(handle);
+}
+
+void CaptureSizes(benchmark::internal::Benchmark* bench) {
+    bench->Args({320, 240})->Args({640, 480})->Args({1280, 720})->Args({1920, 1080});
+    bench->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(FrameAndScan)->Apply(CaptureSizes);
+BENCHMARK(JpegFrame)->Apply(CaptureSizes);
+BENCHMARK(BareTurboJpeg)->Apply(CaptureSizes);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv); // the overlay draws text
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
