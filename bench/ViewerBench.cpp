@@ -52,7 +52,7 @@ struct Host : RemoteViewerHost {
 
 struct Camera : ViewerCameras {
     QByteArray frame;
-    int cameraCount() const override { return 1; }
+    std::int16_t cameraCount() const override { return 1; }
     QByteArray capture_and_send(int, std::int16_t) override { return frame; }
     int VideoSizeN(int) const override { return 4; }
 };

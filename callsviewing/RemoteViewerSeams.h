@@ -23,7 +23,7 @@ public:
 class ViewerCameras {
 public:
     virtual ~ViewerCameras() = default;
-    virtual int cameraCount() const = 0;
+    virtual std::int16_t cameraCount() const = 0;
     // The JPEG frame followed by four zero bytes, one zero byte when encoding failed, or nothing
     // while detection is stopped.
     virtual QByteArray capture_and_send(int camIndex, std::int16_t quality) = 0;

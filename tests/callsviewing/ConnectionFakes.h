@@ -21,7 +21,7 @@ struct FakeCameras : callsviewing::ViewerCameras {
     QByteArray frame;
     int sizeCode = 4;
     std::vector<int> qualities;
-    int cameraCount() const override { return 1; }
+    std::int16_t cameraCount() const override { return 1; }
     QByteArray capture_and_send(int, std::int16_t quality) override {
         qualities.push_back(quality);
         return frame;
