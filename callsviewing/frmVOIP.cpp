@@ -311,9 +311,9 @@ void frmVOIP::handleCommand(std::int16_t command, const QString& text) {
         const QString code = text.left(3);
         if (!isNumberText(code))
             return;
-        const int index = common::toInt16(beforeNul(code)) - 101;
-        // Only camera 0 is offered to viewers.
-        CamIndex_ = index == 0 ? index : 0;
+        // The request always starts on camera 0: higher codes are clamped and no camera has a
+        // negative index.
+        CamIndex_ = 0;
         if (VoipState_ == VoipConnected) {
             ResetRingCount();
             RingLimit_ = 2;
