@@ -21,6 +21,7 @@ namespace {
 
 constexpr int ErrUnavailable = 5;
 constexpr int FirstFrameWaitMs = 3000;
+constexpr int WaitPauseMs = 5;
 constexpr int TestPatternRate = 15;
 constexpr int ScriptedRate = 15;
 
@@ -166,7 +167,8 @@ public:
 
     std::shared_ptr<const GrabbedFrame> take() override {
         const common::Tick start = runtime_.clock().tickCount();
-        for (;;) {
+        // The pauses bound the wait as well, should the clock stand still.
+        for (int paused = 0;; paused += WaitPauseMs) {
             state_->collectErrors();
             if (!state_->running || state_->failed)
                 unavailable();
@@ -183,10 +185,11 @@ public:
                 gst_buffer_unref(buffer);
                 return frame;
             }
-            if (common::tickDiff(runtime_.clock().tickCount(), start) >= FirstFrameWaitMs)
+            if (common::tickDiff(runtime_.clock().tickCount(), start) >= FirstFrameWaitMs ||
+                paused >= FirstFrameWaitMs)
                 unavailable();
             runtime_.pumpEvents();
-            QThread::msleep(5);
+            QThread::msleep(WaitPauseMs);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "common/RuntimeError.h"
 #include "platform/capture/GstCaptureSystem.h"
 #include "platform/capture/VideoWidget.h"
+#include "platform/runtime/FakeRuntime.h"
 #include "platform/runtime/QtRuntime.h"
 
 #include <QElapsedTimer>
@@ -182,6 +183,20 @@ TEST_F(CaptureGraphTest, SourceThatNeverDeliversIsUnavailableAfterTheWait) {
     }
     EXPECT_GE(elapsed.elapsed(), 2900);
     EXPECT_LT(elapsed.elapsed(), 10000);
+}
+
+TEST(CaptureGraphWaitTest, WaitForAFirstFrameEndsEvenWhenTheClockStandsStill) {
+    runtime::FakeRuntime still;
+    ScriptedPages pages;
+    GstCaptureSystem system(still, pages);
+    system.addScriptedDevice(QStringLiteral("Silent"), QImage());
+    auto graph = system.NewFilterGraph();
+    CaptureFilter* device = graph->AddFilter(QStringLiteral("Silent"));
+    CaptureFilter* grabber = graph->AddFilter(QLatin1String(SampleGrabberName));
+    graph->Connect(firstPin(device, PinDirection::Output), firstPin(grabber, PinDirection::Input));
+    auto frames = graph->AttachStillGrabber(grabber);
+    graph->Run();
+    EXPECT_THROW(frames->take(), common::RuntimeError);
 }
 
 TEST_F(CaptureGraphTest, StoppingForgetsTheFrameAndRunningAgainDeliversAnew) {
