@@ -17,7 +17,6 @@ namespace engine {
 namespace {
 
 constexpr int ErrObjectNotSet = 91;
-constexpr int ErrOverflow = 6;
 
 // A statement whose failure is passed over.
 template <class Statement> void skipOnError(Statement statement) {
@@ -186,7 +185,7 @@ void cCheck::checknow() {
             const std::int64_t delayMs = std::int64_t{common::toInt32(form().Text2())} * 1000;
             if (delayMs > std::numeric_limits<std::int32_t>::max() ||
                 delayMs < std::numeric_limits<std::int32_t>::min())
-                throw common::RuntimeError(ErrOverflow, QStringLiteral("Overflow"));
+                throw common::RuntimeError(common::ErrOverflow, QStringLiteral("Overflow"));
             return common::tickDiff(at, pending_.tick) >= delayMs;
         });
         if (delayOver) {
