@@ -1,0 +1,67 @@
+#include "mainwindow/InstallationSettings.h"
+
+#include "common/RuntimeError.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace mainwindow {
+
+namespace {
+// Error number of a missing or unreadable file, as the file functions report it.
+constexpr int ErrFileNotFound = 53;
+constexpr int ErrInvalidValue = 380;
+constexpr std::int32_t MaxKeyNumber = 65535;
+
+QString requiredText(const QSettings& file, const QString& key) {
+    const QString name = QStringLiteral("installation/") + key;
+    if (!file.contains(name))
+        throw common::RuntimeError(ErrInvalidValue,
+                                   QStringLiteral("Installation setting %1 is missing").arg(key));
+    return file.value(name).toString();
+}
+
+std::int32_t requiredKeyNumber(const QSettings& file, const QString& key) {
+    bool ok = false;
+    const int value = requiredText(file, key).trimmed().toInt(&ok);
+    if (!ok || value < 1 || value > MaxKeyNumber)
+        throw common::RuntimeError(ErrInvalidValue,
+                                   QStringLiteral("Installation setting %1 is invalid").arg(key));
+    return value;
+}
+} // namespace
+
+QString InstallationSettings::defaultPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/installation.ini");
+}
+
+InstallationSettings InstallationSettings::read(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        throw common::RuntimeError(ErrFileNotFound,
+                                   QStringLiteral("Installation file not found: %1").arg(path));
+    const QSettings file(path, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        throw common::RuntimeError(ErrFileNotFound,
+                                   QStringLiteral("Installation file unreadable: %1").arg(path));
+
+    InstallationSettings values;
+    // The access code box holds five digits at most; the delivered default has four.
+    values.IncomingAccessCode = requiredText(file, QStringLiteral("IncomingAccessCode"));
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!fourDigits.match(values.IncomingAccessCode).hasMatch())
+        throw common::RuntimeError(ErrInvalidValue,
+                                   QStringLiteral("Installation setting IncomingAccessCode is "
+                                                  "invalid"));
+    values.ViewerPassword = requiredText(file, QStringLiteral("ViewerPassword"));
+    values.WebServiceBase = requiredText(file, QStringLiteral("WebServiceBase"));
+    values.EncodeExponent = requiredKeyNumber(file, QStringLiteral("EncodeExponent"));
+    values.EncodeModulus = requiredKeyNumber(file, QStringLiteral("EncodeModulus"));
+    values.DecodeExponent = requiredKeyNumber(file, QStringLiteral("DecodeExponent"));
+    values.DecodeModulus = requiredKeyNumber(file, QStringLiteral("DecodeModulus"));
+    return values;
+}
+
+} // namespace mainwindow

@@ -1,0 +1,199 @@
+#include "mainwindow/frmCapDev.h"
+
+#include "mainwindow/TextBoxRules.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace mainwindow {
+
+namespace {
+QWidget* pageWith(const QString& caption, std::initializer_list<QWidget*> contents) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* title = new QLabel(caption);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    layout->addWidget(title);
+    for (QWidget* widget : contents)
+        layout->addWidget(widget);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* line(const QString& before, QWidget* box, const QString& after = QString()) {
+    auto* widget = new QWidget;
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(before));
+    layout->addWidget(box);
+    if (!after.isEmpty())
+        layout->addWidget(new QLabel(after));
+    layout->addStretch();
+    return widget;
+}
+
+QLabel* explanation(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    return label;
+}
+} // namespace
+
+frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host, QWidget* parent)
+    : QDialog(parent), settings_(store), host_(host) {
+    setObjectName(QStringLiteral("frmCapDev"));
+    setWindowTitle(QStringLiteral("Config Wizard"));
+
+    Combo1 = new QComboBox;
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
+    Text5 = new QLineEdit(QStringLiteral("2"));
+    Text5->setObjectName(QStringLiteral("Text5"));
+    text5Rule_ = new NumericBox(Text5, 4, {2, 1000, QStringLiteral("2")});
+    Text4 = new QLineEdit(QStringLiteral("10"));
+    Text4->setObjectName(QStringLiteral("Text4"));
+    // The same rule as the camera's re-alarm box, so the wizard never saves what that box
+    // would refuse.
+    text4Rule_ = new NumericBox(Text4, 4, {1, 9999, QStringLiteral("10")});
+    Check1 = new QCheckBox(QStringLiteral("Phone Call"));
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Combo2 = new QComboBox;
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    Text3 = new QLineEdit;
+    Text3->setObjectName(QStringLiteral("Text3"));
+    installTyping(Text3, KeyRule::AnyCharacter, 30);
+
+    auto* welcome = new QLabel(QStringLiteral("Welcome to Norvik"));
+    QFont big = welcome->font();
+    big.setPointSize(big.pointSize() + 4);
+    welcome->setFont(big);
+    Frame1 = {
+        pageWith(QStringLiteral("Choice your Webcam from below"),
+                 {welcome,
+                  explanation(QStringLiteral(
+                      "This wizard sets up what the program needs to watch your home. Choose "
+                      "the camera to watch with; \"Test Pattern\" shows a moving picture "
+                      "without one.")),
+                  Combo1}),
+        pageWith(QStringLiteral("Count down"),
+                 {explanation(QStringLiteral("After you press the camera button, detection "
+                                             "starts once this count-down has run out.")),
+                  line(QStringLiteral("Count down in "), Text5, QStringLiteral("Seconds"))}),
+        pageWith(QStringLiteral("Interval between alarm"),
+                 {explanation(QStringLiteral("After an alarm the camera waits this long before "
+                                             "it can raise the next one.")),
+                  line(QStringLiteral("Re-alarm in "), Text4, QStringLiteral("Seconds"))}),
+        pageWith(QStringLiteral("Phone Alert setting"),
+                 {Check1, line(QStringLiteral("Voice modem"), Combo2),
+                  line(QStringLiteral("Phone number"), Text3)}),
+        pageWith(QStringLiteral("Finished !!"),
+                 {explanation(QStringLiteral("Press \"Next\" to leave the wizard, then press the "
+                                             "camera button to start detection."))}),
+    };
+
+    OKButton = {new QPushButton(QStringLiteral("Next")),
+                new QPushButton(QStringLiteral("Previous"))};
+    OKButton[0]->setObjectName(QStringLiteral("OKButton0"));
+    OKButton[1]->setObjectName(QStringLiteral("OKButton1"));
+    CancelButton = new QPushButton(QStringLiteral("Cancel"));
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    for (QPushButton* button : {OKButton[0], OKButton[1], CancelButton})
+        button->setAutoDefault(false);
+    connect(OKButton[0], &QPushButton::clicked, this, [this] {
+        try {
+            Next();
+        } catch (const std::exception&) {
+            // The store could not be written: the wizard stays open to try again or cancel.
+        }
+    });
+    connect(OKButton[1], &QPushButton::clicked, this, [this] { Previous(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { reject(); });
+
+    auto* layout = new QVBoxLayout(this);
+    for (std::size_t page = 0; page < Frame1.size(); ++page) {
+        Frame1[page]->setObjectName(QStringLiteral("Frame1_%1").arg(page));
+        layout->addWidget(Frame1[page]);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKButton[1]);
+    buttons->addWidget(OKButton[0]);
+    buttons->addWidget(CancelButton);
+    layout->addLayout(buttons);
+
+    // The wizard's load.
+    OKButton[0]->setEnabled(false);
+    OKButton[1]->setEnabled(false);
+    showOnly(0);
+}
+
+void frmCapDev::showOnly(std::int16_t page) {
+    for (std::size_t other = 0; other < Frame1.size(); ++other)
+        Frame1[other]->setVisible(static_cast<std::int16_t>(other) == page);
+    currentPage_ = page;
+}
+
+void frmCapDev::setSkipModem() {
+    skipModem_ = true;
+    Combo2->setEnabled(false);
+}
+
+void frmCapDev::SkipChoiceWebcam() {
+    OKButton[0]->setEnabled(true);
+    OKButton[1]->setEnabled(true);
+    skipWebcam_ = true;
+    cancelled_ = false;
+    showOnly(1);
+}
+
+void frmCapDev::Combo1_Click() {
+    OKButton[0]->setEnabled(true);
+    OKButton[1]->setEnabled(true);
+}
+
+void frmCapDev::Next() {
+    if (currentPage_ < FinishedPage) {
+        showOnly(static_cast<std::int16_t>(currentPage_ + 1));
+        return;
+    }
+    finish();
+}
+
+void frmCapDev::Previous() {
+    if (currentPage_ > 1)
+        showOnly(static_cast<std::int16_t>(currentPage_ - 1));
+}
+
+void frmCapDev::finish() {
+    if (!cancelled_) {
+        text5Rule_->apply();
+        text4Rule_->apply();
+        if (!skipWebcam_)
+            settings_.save(QStringLiteral("cap_driver_index0"), Combo1->currentText());
+        settings_.save(QStringLiteral("start_detect"), Text5->text());
+        settings_.save(QStringLiteral("alarm_again0"), Text4->text());
+        if (!skipModem_) {
+            settings_.save(QStringLiteral("check20"), Check1->isChecked() ? "1" : "0");
+            settings_.save(QStringLiteral("voicemodem"), QString::number(Combo2->currentIndex()));
+            settings_.save(QStringLiteral("voicephone1"), Text3->text());
+        }
+        host_.ReloadSetting();
+    }
+    accept();
+}
+
+void frmCapDev::reject() {
+    cancelled_ = true;
+    QDialog::reject();
+    host_.enableVideoTimer();
+}
+
+} // namespace mainwindow

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "mainwindow/StoredSettings.h"
+
+#include <QDialog>
+#include <array>
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace mainwindow {
+
+class NumericBox;
+
+// What the wizard needs of the main window.
+class WizardHost {
+public:
+    virtual ~WizardHost() = default;
+    // The main window's ReloadSetting: loads what the wizard saved and starts the main loop.
+    virtual void ReloadSetting() = 0;
+    // VideoTimer.Enabled := True, at whatever interval it has.
+    virtual void enableVideoTimer() = 0;
+};
+
+// The configuration wizard "Config Wizard": capture device, count-down, re-alarm interval and
+// phone alert. Loaded once per run and only hidden between showings; closing it is a cancel.
+class frmCapDev : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr std::int16_t FinishedPage = 4;
+
+    frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
+              QWidget* parent = nullptr);
+
+    // No voice modem exists: the phone page's values are not saved.
+    void setSkipModem();
+    // Opened again from the side bar: starts on the count-down page, capture device untouched.
+    void SkipChoiceWebcam();
+
+    std::int16_t currentPage() const { return currentPage_; }
+    bool cancelled() const { return cancelled_; }
+
+    // Cancel, and the window's close box and Escape.
+    void reject() override;
+
+    QComboBox* Combo1;
+    QLineEdit* Text5;
+    QLineEdit* Text4;
+    QCheckBox* Check1;
+    QComboBox* Combo2;
+    QLineEdit* Text3;
+    std::array<QWidget*, 5> Frame1{};
+    std::array<QPushButton*, 2> OKButton{};
+    QPushButton* CancelButton;
+
+private:
+    void showOnly(std::int16_t page);
+    void Next();
+    void Previous();
+    void Combo1_Click();
+    void finish();
+
+    StoredSettings settings_;
+    WizardHost& host_;
+    NumericBox* text5Rule_;
+    NumericBox* text4Rule_;
+    bool cancelled_ = false;
+    bool skipWebcam_ = false;
+    bool skipModem_ = false;
+    std::int16_t currentPage_ = 0;
+};
+
+} // namespace mainwindow

@@ -1,0 +1,566 @@
+#include "mainwindow/frmSet.h"
+
+#include "common/Conversions.h"
+#include "mainwindow/TextBoxRules.h"
+#include "mainwindow/WeekScheduleRow.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace mainwindow {
+
+namespace {
+// The smallest size of the form: 4590 by 5340 twips at 15 twips a pixel.
+constexpr int MinimumWidth = 306;
+constexpr int MinimumHeight = 356;
+constexpr int SliderMaximum = 9;
+constexpr std::int16_t SliderDefault = 4;
+
+template <typename Widget> Widget* named(Widget* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QCheckBox* checkBox(const char* name, const QString& caption) {
+    return named(new QCheckBox(caption), name);
+}
+
+QLineEdit* textBox(const char* name) {
+    return named(new QLineEdit, name);
+}
+
+// A box with its caption before it and a unit after it on one line.
+QWidget* captioned(const QString& before, QWidget* box, const QString& after = QString()) {
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!before.isEmpty())
+        layout->addWidget(new QLabel(before));
+    layout->addWidget(box);
+    if (!after.isEmpty())
+        layout->addWidget(new QLabel(after));
+    layout->addStretch();
+    return line;
+}
+
+// Hidden controls hold values that are loaded, saved and read, but the user never sees them.
+void hideAll(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* widget : widgets)
+        widget->setVisible(false);
+}
+} // namespace
+
+frmSet::frmSet(platform::settings::SettingsStore& store, platform::runtime::Runtime& runtime,
+               std::int16_t camIndex, std::function<RunState()> runState, QWidget* parent)
+    : QWidget(parent), settings_(store), runtime_(runtime), camIndex_(camIndex),
+      runState_(std::move(runState)) {
+    setObjectName(QStringLiteral("frmSet"));
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    buildPages();
+    wireCouplings();
+}
+
+frmSet::~frmSet() = default;
+
+void frmSet::buildPages() {
+    auto* layout = new QHBoxLayout(this);
+    auto* Frame11 = named(new QWidget, "Frame11");
+    auto* buttons = new QVBoxLayout(Frame11);
+    const QStringList captions = {QStringLiteral("Trigger mode setting"),
+                                  QStringLiteral("Monitor mode / Video setting"),
+                                  QStringLiteral("Advance Setting"), QStringLiteral("SMS setting"),
+                                  QStringLiteral("Schedule")};
+    for (int page = 0; page < PageCount; ++page) {
+        ABut[page] = new QPushButton(captions[page]);
+        ABut[page]->setObjectName(QStringLiteral("ABut%1").arg(page));
+        buttons->addWidget(ABut[page]);
+        connect(ABut[page], &QPushButton::clicked, this, [this, page] { showPage(page); });
+    }
+    buttons->addStretch();
+    layout->addWidget(Frame11);
+
+    SetFrame = {buildTriggerPage(), buildVideoPage(), buildAdvancePage(), buildMessagePage(),
+                buildSchedulePage()};
+    auto* pages = new QVBoxLayout;
+    for (int page = 0; page < PageCount; ++page) {
+        SetFrame[page]->setObjectName(QStringLiteral("SetFrame%1").arg(page));
+        pages->addWidget(SetFrame[page]);
+    }
+    layout->addLayout(pages, 1);
+}
+
+QWidget* frmSet::buildTriggerPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+
+    Combo3 = named(new QComboBox, "Combo3");
+    Combo3->setEditable(true);
+    layout->addWidget(captioned(QStringLiteral("WebCam"), Combo3));
+    Check15 = checkBox("Check15", QStringLiteral("Monitor Mode"));
+    layout->addWidget(Check15);
+
+    Frame9 = named(new QGroupBox(QStringLiteral("Sensitivity Level")), "Frame9");
+    auto* sensitivity = new QHBoxLayout(Frame9);
+    Slider1 = named(new QSlider(Qt::Horizontal), "Slider1");
+    Slider1->setRange(0, SliderMaximum);
+    Slider1->setSingleStep(1);
+    Slider1->setPageStep(5);
+    ProgressBar1 = named(new QProgressBar, "ProgressBar1");
+    ProgressBar1->setRange(0, SliderMaximum);
+    ProgressBar1->setValue(0);
+    sensitivity->addWidget(new QLabel(QStringLiteral("H")));
+    sensitivity->addWidget(Slider1, 1);
+    sensitivity->addWidget(new QLabel(QStringLiteral("L")));
+    sensitivity->addWidget(ProgressBar1);
+    layout->addWidget(Frame9);
+
+    Frame2 = named(new QGroupBox, "Frame2");
+    auto* actions = new QVBoxLayout(Frame2);
+    Check1 = checkBox("Check1", QStringLiteral("Alarm Sound"));
+    Check2 = checkBox("Check2", QStringLiteral("Phone Call"));
+    Check16 = checkBox("Check16", QStringLiteral("Turn on X10 Appliance Module"));
+    Check6 = checkBox("Check6", QStringLiteral("Post the alarm to the alert web service"));
+    Check3 = checkBox("Check3", QStringLiteral("Send Email"));
+    Check9 = checkBox("Check9", QStringLiteral("With Picture "));
+    Check4 = checkBox("Check4", QStringLiteral("Record Image"));
+    Check5 = checkBox("Check5", QStringLiteral("Write to DataBase"));
+    Check7 = checkBox("Check7", QStringLiteral("Shell"));
+    Text18 = textBox("Text18");
+    Check8 = checkBox("Check8", QStringLiteral("Upload to Ftp Site"));
+    Label1 = named(new QLabel(QStringLiteral("Quality")), "Label1");
+    Text3 = textBox("Text3");
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{Check1, Check2, Check16, Check6, Check3, Check9, Check4,
+                                         Check5, Check7, Text18, Check8, Label1, Text3})
+        actions->addWidget(widget);
+    hideAll({Check15, Check3, Check9, Check4, Check5, Check7, Text18, Check8, Label1, Text3});
+    addNumericBox(Text3, 2, {10, 99, QStringLiteral("80")});
+    layout->addWidget(Frame2);
+
+    barLabel = named(new QLabel, "barLabel");
+    layout->addWidget(barLabel);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* frmSet::buildVideoPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+
+    auto* monitor = new QGroupBox(QStringLiteral("Monitor Mode"));
+    auto* monitorLines = new QVBoxLayout(monitor);
+    Text13 = textBox("Text13");
+    Text15 = textBox("Text15");
+    Text23 = textBox("Text23");
+    monitorLines->addWidget(
+        captioned(QStringLiteral("Record"), Text13, QStringLiteral("Minutes Video File")));
+    monitorLines->addWidget(
+        captioned(QStringLiteral("Remove"), Text15, QStringLiteral("Days Ago Records")));
+    monitorLines->addWidget(
+        captioned(QStringLiteral("FTP Upload"), Text23, QStringLiteral("in Seconds")));
+    layout->addWidget(monitor);
+
+    auto* trigger = new QGroupBox(QStringLiteral("Trigger mode"));
+    auto* triggerLines = new QVBoxLayout(trigger);
+    Text5 = textBox("Text5");
+    // The delay is not stored: every start begins without one.
+    Text2 = textBox("Text2");
+    Text2->setText(QStringLiteral("0"));
+    Text1 = textBox("Text1");
+    Text8 = textBox("Text8");
+    auto* videoLine = captioned(QStringLiteral("Record Video"), Text1, QStringLiteral("Seconds"));
+    auto* durationLine =
+        captioned(QStringLiteral("Duration"), Text8, QStringLiteral("Milliseconds"));
+    triggerLines->addWidget(
+        captioned(QStringLiteral("Alarm again after"), Text5, QStringLiteral("Seconds")));
+    triggerLines->addWidget(
+        captioned(QStringLiteral("Delay Alarm"), Text2, QStringLiteral("Seconds")));
+    triggerLines->addWidget(videoLine);
+    triggerLines->addWidget(durationLine);
+    // The video seconds lie beyond the frame's edge and the duration is hidden.
+    hideAll({videoLine, durationLine});
+    layout->addWidget(trigger);
+
+    ARButton6 = named(new QPushButton(QStringLiteral("Video Format Config")), "ARButton6");
+    ARButton7 = named(new QPushButton(QStringLiteral("Video Source Config")), "ARButton7");
+    Exclude_Button = named(new QPushButton(QStringLiteral("Select Mask Area")), "Exclude_Button");
+    layout->addWidget(ARButton6);
+    layout->addWidget(ARButton7);
+    layout->addWidget(Exclude_Button);
+    layout->addStretch();
+
+    addNumericBox(Text13, 5, {1, 34560, QStringLiteral("360")});
+    addNumericBox(Text15, 2, {1, 24, QStringLiteral("7")});
+    addNumericBox(Text23, 3, {1, 999, QStringLiteral("60")});
+    addNumericBox(Text5, 4, {1, 9999, QStringLiteral("10")})->setAfterFocusCheck([this] {
+        Text5_AfterCheck();
+    });
+    addNumericBox(Text2, 4, {0, 9999, QStringLiteral("0")});
+    addNumericBox(Text1, 9, {0, 99999, QStringLiteral("0")})->setAfterFocusCheck([this] {
+        Text1_AfterCheck();
+    });
+    addNumericBox(Text8, 4, {0, 6000, QStringLiteral("100")});
+    return page;
+}
+
+QWidget* frmSet::buildAdvancePage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+
+    auto* sound = new QGroupBox(QStringLiteral("Alarm Sound Wave file"));
+    auto* soundLines = new QVBoxLayout(sound);
+    Check13 = checkBox("Check13", QStringLiteral("Display Time/Date"));
+    Check12 = checkBox("Check12", QStringLiteral("Video Motion Detect"));
+    Check10 = checkBox("Check10", QStringLiteral("Compare Frame with First Screen"));
+    Text7 = textBox("Text7");
+    installTyping(Text7, KeyRule::AnyCharacter, 600);
+    soundLines->addWidget(Check13);
+    soundLines->addWidget(Check12);
+    soundLines->addWidget(Check10);
+    soundLines->addWidget(Text7);
+    hideAll({Check13, Check12, Check10});
+    layout->addWidget(sound);
+
+    auto* voice = new QGroupBox(QStringLiteral("Voice Call Message"));
+    auto* voiceLines = new QVBoxLayout(voice);
+    Option1 = named(new QRadioButton(QStringLiteral("Voice")), "Option1");
+    Option2 = named(new QRadioButton(QStringLiteral("Pager")), "Option2");
+    Option1->setChecked(true);
+    Text6 = textBox("Text6");
+    installTyping(Text6, KeyRule::PagerCode, 10);
+    Text4 = textBox("Text4");
+    Text14 = textBox("Text14");
+    installTyping(Text14, KeyRule::AnyCharacter, 200);
+    auto* pauseLine = captioned(QStringLiteral("Pause"), Text4, QStringLiteral("Sec"));
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{Option1, Option2, Text6, pauseLine, Text14})
+        voiceLines->addWidget(widget);
+    hideAll({Option1, Option2, Text6, pauseLine});
+    addNumericBox(Text4, 2, {1, 99, QStringLiteral("8")});
+    layout->addWidget(voice);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* frmSet::buildMessagePage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+
+    auto* mail = new QGroupBox(QStringLiteral("E-Mail Setting"));
+    auto* mailLines = new QFormLayout(mail);
+    txtFromEmailAddress = textBox("txtFromEmailAddress");
+    txtToEmailAddress = textBox("txtToEmailAddress");
+    txtEmailServer = textBox("txtEmailServer");
+    txtEmailBodyOfMessage = textBox("txtEmailBodyOfMessage");
+    Text16 = textBox("Text16");
+    Check11 = checkBox("Check11", QStringLiteral("MAPI"));
+    mailLines->addRow(QStringLiteral("From(E-mail)"), txtFromEmailAddress);
+    mailLines->addRow(QStringLiteral("To"), txtToEmailAddress);
+    mailLines->addRow(QStringLiteral("Mail Server"), txtEmailServer);
+    mailLines->addRow(QStringLiteral("Message"), txtEmailBodyOfMessage);
+    mailLines->addRow(QStringLiteral("Smtp Port"), Text16);
+    mailLines->addRow(Check11);
+    layout->addWidget(mail);
+
+    auto* ftp = new QGroupBox(QStringLiteral("FTP Setting"));
+    auto* ftpLines = new QFormLayout(ftp);
+    Text9 = textBox("Text9");
+    Text12 = textBox("Text12");
+    Text10 = textBox("Text10");
+    Text17 = textBox("Text17");
+    Text11 = textBox("Text11");
+    Text11->setEchoMode(QLineEdit::Password);
+    ChkPassive = checkBox("ChkPassive", QStringLiteral("Passive"));
+    ftpLines->addRow(QStringLiteral("FTP site"), Text9);
+    ftpLines->addRow(QStringLiteral("Upload Directory"), Text12);
+    ftpLines->addRow(QStringLiteral("Name"), Text10);
+    ftpLines->addRow(QStringLiteral("FTP Port "), Text17);
+    ftpLines->addRow(QStringLiteral("Password"), Text11);
+    ftpLines->addRow(ChkPassive);
+    layout->addWidget(ftp);
+    layout->addStretch();
+
+    addNumericBox(Text16, 4, {0, 99999, QStringLiteral("25")});
+    addNumericBox(Text17, 4, {0, 99999, QStringLiteral("21")});
+    return page;
+}
+
+QWidget* frmSet::buildSchedulePage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    Frame10 = named(new QGroupBox(QStringLiteral("Schedule")), "Frame10");
+    auto* rows = new QFormLayout(Frame10);
+    const QStringList captions = {QStringLiteral("WeekDay"), QStringLiteral("Saturday"),
+                                  QStringLiteral("Sunday")};
+    for (int row = 0; row < 3; ++row) {
+        PictWeek[row] = new WeekScheduleRow;
+        PictWeek[row]->setObjectName(QStringLiteral("PictWeek%1").arg(row));
+        rows->addRow(captions[row], PictWeek[row]);
+    }
+    layout->addWidget(Frame10);
+    layout->addStretch();
+    return page;
+}
+
+NumericBox* frmSet::addNumericBox(QLineEdit* box, int maxLength, NumberRange range) {
+    auto* numeric = new NumericBox(box, maxLength, range);
+    numericBoxes_.push_back(numeric);
+    return numeric;
+}
+
+void frmSet::wireCouplings() {
+    // A box's click handler runs whenever its value changes, also while the record loads.
+    connect(Check3, &QCheckBox::toggled, this, [this] { Check3_Click(); });
+    connect(Check9, &QCheckBox::toggled, this, [this] { Check9_Click(); });
+    connect(Check11, &QCheckBox::toggled, this, [this] { Check11_Click(); });
+    connect(Check13, &QCheckBox::toggled, this, [this] { Check13_Click(); });
+    connect(Check15, &QCheckBox::toggled, this, [this] { Check15_Click(); });
+    connect(Slider1, &QSlider::valueChanged, this, [this] { Slider1_Change(); });
+}
+
+void frmSet::Check3_Click() {
+    if (!Check3->isChecked())
+        Check9->setChecked(false);
+}
+
+void frmSet::Check9_Click() {
+    if (Check9->isChecked())
+        Check3->setChecked(true);
+}
+
+void frmSet::Check11_Click() {
+    const bool enabled = !Check11->isChecked();
+    Text16->setEnabled(enabled);
+    txtEmailServer->setEnabled(enabled);
+    txtFromEmailAddress->setEnabled(enabled);
+}
+
+void frmSet::Check13_Click() {
+    if (dateOverlaySink_)
+        dateOverlaySink_(Check13->isChecked());
+}
+
+void frmSet::Check15_Click() {
+    const bool monitor = Check15->isChecked();
+    Frame2->setTitle(monitor ? QStringLiteral("Monitor Mode") : QStringLiteral("Trigger Mode"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{Check2, Check3, Check5, Check7, Check9,
+                                                           Check16, Label1, Text3})
+        widget->setEnabled(!monitor);
+}
+
+void frmSet::Slider1_Change() {
+    Frame9->setTitle(QStringLiteral("Sensitivity Level : ") + QString::number(Slider1->value()));
+}
+
+namespace {
+// The value of a box's text as a long integer; a value that does not fit counts as 0.
+std::int32_t boxValue(const QLineEdit* box) {
+    try {
+        return common::toInt32(common::Val(box->text()));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// The video seconds stay below the re-alarm interval.
+QString belowAlarmAgain(std::int32_t alarmAgain) {
+    return QString::number(std::max(alarmAgain - 1, 0));
+}
+} // namespace
+
+void frmSet::Text5_AfterCheck() {
+    const std::int32_t alarmAgain = boxValue(Text5);
+    if (boxValue(Text1) >= alarmAgain)
+        Text1->setText(belowAlarmAgain(alarmAgain));
+}
+
+void frmSet::Text1_AfterCheck() {
+    const std::int32_t alarmAgain = boxValue(Text5);
+    if (boxValue(Text1) >= alarmAgain)
+        Text1->setText(belowAlarmAgain(alarmAgain));
+}
+
+void frmSet::Form_Load() {
+    centreOnScreen();
+    for (WeekScheduleRow* row : PictWeek)
+        row->fill(0, WeekScheduleRow::LastColumn, WeekScheduleRow::Active);
+    load_setting();
+    runtime_.pumpEvents();
+    showPage(0);
+}
+
+void frmSet::centreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+}
+
+void frmSet::showPage(int page) {
+    if (page < 0 || page >= PageCount)
+        return;
+    for (int other = 0; other < PageCount; ++other)
+        SetFrame[other]->setVisible(other == page);
+    activePage_ = page;
+}
+
+QString frmSet::keyFor(const QString& base) const {
+    return base + QString::number(camIndex_);
+}
+
+void frmSet::loadCheck(QCheckBox* box, const QString& key, const QString& fallback) {
+    const std::int16_t defaultValue = storedInt16(fallback, 0);
+    box->setChecked(storedInt16(settings_.get(keyFor(key), fallback), defaultValue) != 0);
+}
+
+void frmSet::load_setting() {
+    const QString cameraNumber = QString::number(camIndex_ + 1);
+    auto text = [this](QLineEdit* box, const char* key, const QString& fallback) {
+        box->setText(settings_.get(keyFor(QLatin1String(key)), fallback));
+    };
+    setWindowTitle(settings_.get(keyFor(QStringLiteral("VideoSource")),
+                                 QStringLiteral("Camera ") + cameraNumber));
+    text(txtFromEmailAddress, "txtFromEmailAddress", QString());
+    text(txtToEmailAddress, "txtToEmailAddress", QString());
+    text(txtEmailServer, "txtEmailServer", QStringLiteral("smtp."));
+    text(txtEmailBodyOfMessage, "txtEmailBodyOfMessage",
+         QStringLiteral("Invader detected on Camera ") + cameraNumber);
+    text(Text16, "smtp_port", QStringLiteral("25"));
+    text(Text18, "shellexec", QString());
+    text(Text5, "alarm_again", QStringLiteral("10"));
+    text(Text7, "alarm_file", QStringLiteral("alarm.wav"));
+    text(Text8, "dur", QStringLiteral("300"));
+    text(Text3, "JpgQuality", QStringLiteral("81"));
+    text(Text1, "videosec", QStringLiteral("0"));
+    text(Text13, "MonLen", QStringLiteral("360"));
+    text(Text15, "MonDelete", QStringLiteral("7"));
+    text(Text23, "MonUlInterval", QStringLiteral("60"));
+    if (common::parseBool(settings_.get(keyFor(QStringLiteral("VoicePager")), QStringLiteral("0")),
+                          false))
+        Option2->setChecked(true);
+    else
+        Option1->setChecked(true);
+    text(Text6, "PagerCode", QStringLiteral("243881"));
+    text(Text4, "PagerPause", QStringLiteral("8"));
+    text(Text9, "ftpsite", QString());
+    text(Text10, "fname", QString());
+    Text11->setText(settings_.getSecret(keyFor(QStringLiteral("fpassword"))));
+    text(Text12, "fdir", QStringLiteral("/image.jpg"));
+    text(Text17, "ftp_port", QStringLiteral("21"));
+    loadCheck(ChkPassive, QStringLiteral("PassiveFtp"), QStringLiteral("0"));
+    std::int16_t slider = storedInt16(
+        settings_.get(keyFor(QStringLiteral("slider")), QStringLiteral("4")), SliderDefault);
+    if (slider < 0 || slider > SliderMaximum)
+        slider = SliderDefault;
+    Slider1->setValue(slider);
+    // In this order, so that each box's click handler sees the boxes loaded before it.
+    const std::array<std::pair<QCheckBox*, const char*>, 12> checks = {{
+        {Check1, "1"},
+        {Check2, "0"},
+        {Check3, "0"},
+        {Check4, "1"},
+        {Check5, "1"},
+        {Check6, "0"},
+        {Check7, "0"},
+        {Check8, "0"},
+        {Check9, "0"},
+        {Check10, "0"},
+        {Check11, "0"},
+        {Check12, "1"},
+    }};
+    for (std::size_t i = 0; i < checks.size(); ++i)
+        loadCheck(checks[i].first, QStringLiteral("check%1").arg(i + 1),
+                  QLatin1String(checks[i].second));
+    loadCheck(Check15, QStringLiteral("check15"), QStringLiteral("0"));
+    loadCheck(Check16, QStringLiteral("check16"), QStringLiteral("0"));
+    text(Text14, "voicefile", QStringLiteral("Motion Detect from camera"));
+}
+
+void frmSet::applyNumericRanges() {
+    for (NumericBox* box : numericBoxes_)
+        box->apply();
+}
+
+void frmSet::saveCheck(QCheckBox* box, const QString& key, std::int16_t camera) {
+    settings_.save(key + QString::number(camera), common::boolDigit(box->isChecked()));
+}
+
+void frmSet::save_setting(std::int16_t camera) {
+    applyNumericRanges();
+    const QString suffix = QString::number(camera);
+    auto text = [&](const char* key, const QLineEdit* box) {
+        settings_.save(QLatin1String(key) + suffix, box->text());
+    };
+    settings_.save(QStringLiteral("VideoSource") + suffix, windowTitle());
+    text("txtFromEmailAddress", txtFromEmailAddress);
+    text("txtToEmailAddress", txtToEmailAddress);
+    text("txtEmailServer", txtEmailServer);
+    text("txtEmailBodyOfMessage", txtEmailBodyOfMessage);
+    text("smtp_port", Text16);
+    text("shellexec", Text18);
+    text("alarm_again", Text5);
+    text("alarm_file", Text7);
+    text("dur", Text8);
+    text("JpgQuality", Text3);
+    text("videosec", Text1);
+    text("MonLen", Text13);
+    text("MonDelete", Text15);
+    text("MonUlInterval", Text23);
+    settings_.save(QStringLiteral("VoicePager") + suffix, common::boolWord(Option2->isChecked()));
+    text("PagerCode", Text6);
+    text("PagerPause", Text4);
+    text("ftpsite", Text9);
+    text("fname", Text10);
+    settings_.saveSecret(QStringLiteral("fpassword") + suffix, Text11->text());
+    text("fdir", Text12);
+    text("ftp_port", Text17);
+    saveCheck(ChkPassive, QStringLiteral("PassiveFtp"), camera);
+    settings_.save(QStringLiteral("slider") + suffix, QString::number(Slider1->value()));
+    const std::array<QCheckBox*, 12> checks = {Check1, Check2, Check3, Check4,  Check5,  Check6,
+                                               Check7, Check8, Check9, Check10, Check11, Check12};
+    for (std::size_t i = 0; i < checks.size(); ++i)
+        saveCheck(checks[i], QStringLiteral("check%1").arg(i + 1), camera);
+    saveCheck(Check15, QStringLiteral("check15"), camera);
+    saveCheck(Check16, QStringLiteral("check16"), camera);
+    text("voicefile", Text14);
+    saveCheck(Check13, QStringLiteral("check13"), camera);
+}
+
+void frmSet::Form_Unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    save_setting(camIndex_);
+}
+
+void frmSet::closeEvent(QCloseEvent* event) {
+    hide();
+    if (!runState_ || runState_() != RunClosing) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    try {
+        Form_Unload();
+    } catch (const std::exception&) {
+        // The main window's unload goes on with its next step.
+    }
+}
+
+} // namespace mainwindow

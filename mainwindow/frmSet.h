@@ -1,0 +1,161 @@
+#pragma once
+
+#include "mainwindow/RunControl.h"
+#include "mainwindow/StoredSettings.h"
+#include "mainwindow/TextBoxRules.h"
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+namespace platform::runtime {
+class Runtime;
+}
+
+namespace mainwindow {
+
+class WeekScheduleRow;
+
+// The settings form of one camera. Its live controls are the camera's settings record: the
+// worker and the main window read them whenever they need a value, so a change takes effect at
+// the next read. The record is loaded when the form loads and saved when it unloads at exit.
+class frmSet : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int PageCount = 5;
+
+    // camIndex is the camera number the keys end in. runState tells whether the program is
+    // closing (only then does a close request unload the form).
+    frmSet(platform::settings::SettingsStore& store, platform::runtime::Runtime& runtime,
+           std::int16_t camIndex, std::function<RunState()> runState, QWidget* parent = nullptr);
+    ~frmSet() override;
+
+    std::int16_t camIndex() const { return camIndex_; }
+
+    // What the "Display Time/Date" box switches on the camera's worker, once it exists.
+    void setDateOverlaySink(std::function<void(bool)> sink) { dateOverlaySink_ = std::move(sink); }
+
+    void Form_Load();
+    void load_setting();
+    // Applies every numeric box's range first, then writes the record's 41 keys.
+    void save_setting(std::int16_t camera);
+    // Saves the record once; later calls do nothing.
+    void Form_Unload();
+    bool unloaded() const { return unloaded_; }
+
+    int ActivePage() const { return activePage_; }
+    void showPage(int page);
+
+    // Page 0 "Trigger mode setting".
+    QComboBox* Combo3;
+    QCheckBox* Check15;
+    QGroupBox* Frame9;
+    QSlider* Slider1;
+    QProgressBar* ProgressBar1;
+    QGroupBox* Frame2;
+    QCheckBox* Check1;
+    QCheckBox* Check2;
+    QCheckBox* Check16;
+    QCheckBox* Check6;
+    QCheckBox* Check3;
+    QCheckBox* Check9;
+    QCheckBox* Check4;
+    QCheckBox* Check5;
+    QCheckBox* Check7;
+    QLineEdit* Text18;
+    QCheckBox* Check8;
+    QLabel* Label1;
+    QLineEdit* Text3;
+    QLabel* barLabel;
+    // Page 1 "Monitor mode / Video setting".
+    QLineEdit* Text13;
+    QLineEdit* Text15;
+    QLineEdit* Text23;
+    QLineEdit* Text5;
+    QLineEdit* Text2;
+    QLineEdit* Text1;
+    QLineEdit* Text8;
+    QPushButton* ARButton6;
+    QPushButton* ARButton7;
+    QPushButton* Exclude_Button;
+    // Page 2 "Advance Setting".
+    QCheckBox* Check13;
+    QCheckBox* Check12;
+    QCheckBox* Check10;
+    QLineEdit* Text7;
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QLineEdit* Text6;
+    QLineEdit* Text4;
+    QLineEdit* Text14;
+    // Page 3 "SMS setting".
+    QLineEdit* txtFromEmailAddress;
+    QLineEdit* txtToEmailAddress;
+    QLineEdit* txtEmailServer;
+    QLineEdit* txtEmailBodyOfMessage;
+    QLineEdit* Text16;
+    QCheckBox* Check11;
+    QLineEdit* Text9;
+    QLineEdit* Text12;
+    QLineEdit* Text10;
+    QLineEdit* Text17;
+    QLineEdit* Text11;
+    QCheckBox* ChkPassive;
+    // Page 4 "Schedule": rows week day, Saturday, Sunday.
+    QGroupBox* Frame10;
+    std::array<WeekScheduleRow*, 3> PictWeek{};
+
+    std::array<QWidget*, PageCount> SetFrame{};
+    std::array<QPushButton*, PageCount> ABut{};
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildPages();
+    QWidget* buildTriggerPage();
+    QWidget* buildVideoPage();
+    QWidget* buildAdvancePage();
+    QWidget* buildMessagePage();
+    QWidget* buildSchedulePage();
+    NumericBox* addNumericBox(QLineEdit* box, int maxLength, NumberRange range);
+    void wireCouplings();
+    void centreOnScreen();
+    void applyNumericRanges();
+
+    void loadCheck(QCheckBox* box, const QString& key, const QString& fallback);
+    void saveCheck(QCheckBox* box, const QString& key, std::int16_t camera);
+    QString keyFor(const QString& base) const;
+
+    void Check3_Click();
+    void Check9_Click();
+    void Check11_Click();
+    void Check13_Click();
+    void Check15_Click();
+    void Slider1_Change();
+    void Text5_AfterCheck();
+    void Text1_AfterCheck();
+
+    StoredSettings settings_;
+    platform::runtime::Runtime& runtime_;
+    std::int16_t camIndex_;
+    std::function<RunState()> runState_;
+    std::function<void(bool)> dateOverlaySink_;
+    std::vector<NumericBox*> numericBoxes_;
+    int activePage_ = 0;
+    bool unloaded_ = false;
+};
+
+} // namespace mainwindow

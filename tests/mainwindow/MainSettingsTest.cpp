@@ -1,0 +1,297 @@
+#include "mainwindow/MainSettings.h"
+#include "mainwindow/frmSet.h"
+#include "platform/runtime/FakeRuntime.h"
+#include "tests/mainwindow/SettingsFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace mainwindow;
+using mainwindow::testing::enter;
+using mainwindow::testing::leave;
+using mainwindow::testing::RecordingStore;
+
+namespace {
+
+const QString ProgramFolder = QStringLiteral("/home/user/.local/share/Tavix");
+
+InstallationSettings installation() {
+    InstallationSettings values;
+    values.IncomingAccessCode = QStringLiteral("6091");
+    values.ViewerPassword = QStringLiteral("kmw");
+    return values;
+}
+
+struct RecordingHost : MainSettingsHost {
+    void ShowMess(const QString& text) override { status << text; }
+    void InitModem(std::int32_t lineDevice, bool answer) override {
+        modemOpens.push_back({lineDevice, answer});
+        if (initFails)
+            throw std::runtime_error("no modem");
+    }
+    void enableVideoTimer() override { ++timerEnables; }
+    frmSet* cameraSettings(int camera) override { return camera == 0 ? camera0 : nullptr; }
+
+    QStringList status;
+    std::vector<std::pair<std::int32_t, bool>> modemOpens;
+    bool initFails = false;
+    int timerEnables = 0;
+    frmSet* camera0 = nullptr;
+};
+
+class MainSettingsTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MainSettings> loaded() {
+        auto panel = std::make_unique<MainSettings>(store, host, installation(), ProgramFolder);
+        panel->LoadMainSettings();
+        return panel;
+    }
+
+    RecordingStore store;
+    RecordingHost host;
+};
+
+TEST_F(MainSettingsTest, FreshStoreDefaults) {
+    auto panel = loaded();
+    EXPECT_EQ(panel->Text3->text(), "2");
+    EXPECT_TRUE(panel->Check1->isChecked());
+    EXPECT_TRUE(panel->Check2->isChecked());
+    EXPECT_FALSE(panel->Check5->isChecked());
+    EXPECT_FALSE(panel->Check3->isChecked());
+    EXPECT_FALSE(panel->Check6->isChecked());
+    EXPECT_EQ(panel->Text1->text(), "16");
+    EXPECT_EQ(panel->Text7->text(), "99");
+    EXPECT_EQ(panel->Text2->text(), ProgramFolder);
+    EXPECT_EQ(panel->Text15->text(), "6091");
+    EXPECT_EQ(panel->Text6->text(), "42028");
+    EXPECT_EQ(panel->VoipPassword0->text(), "kmw");
+    EXPECT_EQ(panel->login_name->text(), "");
+    EXPECT_EQ(panel->password->text(), "");
+    EXPECT_EQ(store.reads, QStringList({"isp", "login", "psw", "DBpath", "start_detect",
+                                        "RemoteAllow", "MaxConnect", "check1", "check3", "check5",
+                                        "check6", "voicephone1", "voicephone2", "repeatvoice"}));
+}
+
+TEST_F(MainSettingsTest, SaveWritesTheExactKeysInOrder) {
+    auto panel = loaded();
+    panel->LoadRemotePort();
+    store.clearLog();
+    panel->SaveMainSettings();
+    EXPECT_EQ(
+        store.saves,
+        QStringList({"Signal",    "isp",           "login",       "psw",         "redial",
+                     "DBpath",    "start_detect",  "RemoteAllow", "MaxConnect",  "RemotePort0",
+                     "RemotePw0", "CompressCodec", "check1",      "check3",      "check5",
+                     "check6",    "voicemodem",    "repeatvoice", "voicephone1", "voicephone2"}));
+    EXPECT_EQ(store.stored("CompressCodec"), "0");
+    EXPECT_EQ(store.stored("Signal"), "-1");
+    EXPECT_EQ(store.stored("redial"), "42028");
+    EXPECT_EQ(store.stored("voicemodem"), "-1");
+    EXPECT_EQ(store.stored("RemotePort0"), "6000");
+    EXPECT_EQ(store.stored("check1"), "1");
+    EXPECT_EQ(store.stored("check5"), "0");
+
+    panel->Combo4->setCurrentIndex(3);
+    panel->SaveMainSettings();
+    EXPECT_EQ(store.stored("Signal"), "3");
+}
+
+TEST_F(MainSettingsTest, SecretsAreStoredProtected) {
+    store.seedSecret("psw", "1234");
+    store.seed("voicephone2", "4321"); // written in plain form by an older copy
+    auto panel = loaded();
+    EXPECT_EQ(panel->password->text(), "1234");
+    EXPECT_EQ(panel->Text15->text(), "4321");
+
+    panel->VoipPassword0->setText("viewer");
+    panel->SaveMainSettings();
+    for (const auto& [key, plain] : {std::pair{"psw", "1234"}, std::pair{"voicephone2", "4321"},
+                                     std::pair{"RemotePw0", "viewer"}}) {
+        EXPECT_EQ(store.secret(key), plain) << key;
+        EXPECT_FALSE(store.stored(key).contains(plain)) << key;
+    }
+}
+
+TEST_F(MainSettingsTest, ViewerPasswordStartsFromTheInstallationDefault) {
+    store.seedSecret("RemotePw0", "other");
+    auto panel = loaded();
+    EXPECT_EQ(panel->VoipPassword0->text(), "kmw");
+    panel->SaveMainSettings();
+    EXPECT_EQ(store.secret("RemotePw0"), "kmw");
+}
+
+TEST_F(MainSettingsTest, StoredValuesSurviveLoadAndSave) {
+    const std::vector<std::pair<QString, QString>> values = {{"isp", "Provider"},
+                                                             {"login", "user1"},
+                                                             {"DBpath", "/pictures"},
+                                                             {"start_detect", "30"},
+                                                             {"RemoteAllow", "0"},
+                                                             {"MaxConnect", "5"},
+                                                             {"check1", "0"},
+                                                             {"check3", "1"},
+                                                             {"check5", "1"},
+                                                             {"check6", "1"},
+                                                             {"voicephone1", "555-0100"},
+                                                             {"repeatvoice", "3"}};
+    for (const auto& [key, value] : values)
+        store.seed(key, value);
+    auto panel = loaded();
+    panel->SaveMainSettings();
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(store.stored(key), value) << key.toStdString();
+}
+
+TEST_F(MainSettingsTest, NumericBoxesFallBackOnLeavingAndOnSaving) {
+    auto panel = loaded();
+    struct Case {
+        QLineEdit* box;
+        const char* key;
+        QString typed;
+        QString result;
+    };
+    const std::vector<Case> cases = {
+        {panel->Text3, "start_detect", "1", "2"},
+        {panel->Text3, "start_detect", "0", "2"},
+        {panel->Text3, "start_detect", "1001", "2"},
+        {panel->Text3, "start_detect", "", "2"},
+        {panel->Text3, "start_detect", "1000", "1000"},
+        {panel->Text15, "voicephone2", "100000", "6091"},
+        {panel->Text15, "voicephone2", "0", "0"},
+        {panel->Text15, "voicephone2", "", "6091"},
+        {panel->Text1, "repeatvoice", "100", "16"},
+        {panel->Text1, "repeatvoice", "0", "0"},
+        {panel->Text6, "redial", "0", "7095"},
+        {panel->Text6, "redial", "99999", "99999"},
+        {panel->Text7, "MaxConnect", "0", "99"},
+        {panel->Text7, "MaxConnect", "1", "1"},
+    };
+    for (const Case& c : cases) {
+        c.box->setText(c.typed);
+        leave(c.box);
+        EXPECT_EQ(c.box->text(), c.result) << c.key << " " << c.typed.toStdString();
+
+        c.box->setText(c.typed);
+        panel->SaveMainSettings();
+        const QString saved =
+            QString(c.key) == "voicephone2" ? store.secret(c.key) : store.stored(c.key);
+        EXPECT_EQ(saved, c.result) << c.key << " saved from " << c.typed.toStdString();
+    }
+}
+
+TEST_F(MainSettingsTest, RemotePortStaysAValidPort) {
+    auto panel = loaded();
+    for (const auto& [stored, video, audio] :
+         {std::tuple{"", "6000", "6001"}, std::tuple{"7000", "7000", "7001"},
+          std::tuple{"abc", "6000", "6001"}, std::tuple{"70000", "6000", "6001"}}) {
+        store.seed("RemotePort0", stored);
+        panel->LoadRemotePort();
+        EXPECT_EQ(panel->VoipPort0->text(), video) << stored;
+        EXPECT_EQ(panel->VoipPort1->text(), audio) << stored;
+    }
+    store.seed("RemotePort0", "6000");
+    panel->LoadRemotePort();
+    panel->VoipPort0->clear();
+    panel->SaveMainSettings();
+    EXPECT_EQ(store.stored("RemotePort0"), "6000");
+}
+
+TEST_F(MainSettingsTest, ReloadTakesWhatTheWizardWrote) {
+    platform::runtime::FakeRuntime runtime;
+    frmSet camera(store, runtime, 0, [] { return RunStopped; });
+    camera.Form_Load();
+    host.camera0 = &camera;
+    auto panel = loaded();
+    panel->login_name->setText("edited");
+    panel->password->setText("99");
+
+    store.seed("start_detect", "7");
+    store.seed("alarm_again0", "40");
+    store.seed("voicephone1", "555-0199");
+    store.seed("check20", "1");
+    store.seed("login", "old");
+    panel->ReloadSetting();
+    EXPECT_EQ(panel->Text3->text(), "7");
+    EXPECT_EQ(camera.Text5->text(), "40");
+    EXPECT_TRUE(camera.Check2->isChecked());
+    EXPECT_EQ(panel->Text13->text(), "555-0199");
+    EXPECT_EQ(host.timerEnables, 1);
+    // What the user edited in this run is not reverted.
+    EXPECT_EQ(panel->login_name->text(), "edited");
+    EXPECT_EQ(panel->password->text(), "99");
+}
+
+TEST_F(MainSettingsTest, ReloadSelectsTheSavedModem) {
+    struct Case {
+        const char* stored;
+        int entries;
+        int index;
+        QString text;
+    };
+    for (const Case& c : {Case{nullptr, 2, -1, "Select Modem"}, Case{"-1", 2, -1, "Select Modem"},
+                          Case{"1", 2, 1, "Modem 1"}, Case{"5", 2, 0, "Modem 0"},
+                          Case{"1", 0, -1, ""}, Case{"-1", 0, -1, "Select Modem"}}) {
+        RecordingStore local;
+        RecordingHost localHost;
+        if (c.stored)
+            local.seed("voicemodem", c.stored);
+        MainSettings panel(local, localHost, installation(), ProgramFolder);
+        for (int entry = 0; entry < c.entries; ++entry)
+            panel.Combo2->addItem(QStringLiteral("Modem %1").arg(entry), entry + 10);
+        if (c.entries > 0)
+            panel.Combo2->setCurrentIndex(-1);
+        panel.ReloadSetting();
+        EXPECT_EQ(panel.Combo2->currentIndex(), c.index) << (c.stored ? c.stored : "absent");
+        EXPECT_EQ(panel.Combo2->currentText(), c.text) << (c.stored ? c.stored : "absent");
+    }
+}
+
+TEST_F(MainSettingsTest, ReceiveIncomingCallReopensTheChosenModem) {
+    auto panel = loaded();
+    panel->Combo2->addItem("First", 4);
+    panel->Combo2->addItem("Second", 7);
+    panel->Combo2->setCurrentIndex(1);
+    panel->Check1->click();
+    ASSERT_EQ(host.modemOpens.size(), 1u);
+    EXPECT_EQ(host.modemOpens[0], std::make_pair(7, panel->Check1->isChecked()));
+    EXPECT_TRUE(host.status.isEmpty());
+
+    host.initFails = true;
+    const bool before = panel->Check1->isChecked();
+    panel->Check1->click();
+    EXPECT_EQ(host.status, QStringList{"Warning: May not allow switching !! "});
+    EXPECT_NE(panel->Check1->isChecked(), before);
+}
+
+TEST_F(MainSettingsTest, DialUpBoxAsksForAnAccountAndLogin) {
+    auto panel = loaded();
+    enter(panel->Check6);
+    EXPECT_TRUE(panel->Check6->isChecked());
+    EXPECT_EQ(host.status.last(), "No Dialup Account available.");
+
+    panel->Check6->setChecked(false);
+    panel->Combo1->addItem("Provider");
+    enter(panel->Check6);
+    EXPECT_TRUE(panel->Check6->isChecked());
+    EXPECT_EQ(host.status.last(), "Enter login name and password.");
+
+    // With a login and password nothing is said.
+    panel->Check6->setChecked(false);
+    panel->login_name->setText("user1");
+    panel->password->setText("12");
+    host.status.clear();
+    enter(panel->Check6);
+    EXPECT_FALSE(panel->Check6->isChecked());
+    EXPECT_TRUE(host.status.isEmpty());
+}
+
+TEST_F(MainSettingsTest, PasswordTakesDigitsOnly) {
+    auto panel = loaded();
+    QTest::keyClicks(panel->password, "12ab345678901");
+    EXPECT_EQ(panel->password->text(), "12345678");
+}
+
+} // namespace
