@@ -165,7 +165,9 @@ bool AviFile::setFormat(const void* header, std::int32_t size) {
         return false;
     const std::int32_t width = headerInt32(header, 4);
     const std::int32_t height = headerInt32(header, 8);
-    if (width <= 0 || height <= 0 || headerInt16(header, 14) != 24 || headerInt32(header, 16) != 0)
+    const std::int16_t bitCount = headerInt16(header, 14);
+    if (width <= 0 || height <= 0 || (bitCount != 24 && bitCount != 32) ||
+        headerInt32(header, 16) != 0)
         return false;
 
     auto writer = std::make_unique<Writer>();
@@ -190,10 +192,10 @@ bool AviFile::setFormat(const void* header, std::int32_t size) {
         gst_bin_add(GST_BIN(writer->pipeline), element);
     writer->source = chain.front();
     GstCaps* caps =
-        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", "width", G_TYPE_INT,
-                            width, "height", G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION,
-                            int(info_.rate), int(info_.scale), nullptr);
-    writer->frameSize = ((width * 3 + 3) & ~3) * height;
+        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, bitCount == 24 ? "BGR" : "BGRx",
+                            "width", G_TYPE_INT, width, "height", G_TYPE_INT, height, "framerate",
+                            GST_TYPE_FRACTION, int(info_.rate), int(info_.scale), nullptr);
+    writer->frameSize = ((width * (bitCount / 8) + 3) & ~3) * height;
     // Never block: a writer whose muxer failed must not hold up the main loop.
     g_object_set(writer->source, "caps", caps, "format", GST_FORMAT_TIME, "block", FALSE, nullptr);
     gst_caps_unref(caps);

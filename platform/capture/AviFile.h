@@ -54,7 +54,7 @@ struct Compressor {
 // "Full Frames (Uncompressed)" first, then every installed video encoder the AVI muxer accepts.
 std::vector<Compressor> availableCompressors();
 
-// An AVI file with one video stream of 24-bit bottom-up frames, written through GStreamer.
+// An AVI file with one video stream of 24- or 32-bit bottom-up frames, written through GStreamer.
 // Each step tells whether it worked; a step whose predecessor failed fails too.
 class AviFile {
 public:
@@ -68,7 +68,7 @@ public:
     bool createStream(const AviStreamInfo& info);
     // False when no installed compressor has the options' handler.
     bool makeCompressedStream(const CompressOptions& options);
-    // The frames' 40-byte bitmap information header (24 bits per pixel, bottom-up); the
+    // The frames' 40-byte bitmap information header (24 or 32 bits per pixel, bottom-up); the
     // writer starts with it.
     bool setFormat(const void* bitmapInfoHeader, std::int32_t size);
     // One frame of bottom-up rows at the given position.

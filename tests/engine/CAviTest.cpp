@@ -70,21 +70,25 @@ protected:
 };
 
 TEST_F(CAviTest, FramesOfTheSurfaceMakeACompleteClip) {
-    avi.InitAvi(clip("a.avi"), 16, surface);
-    EXPECT_EQ(AviCompressOptions.handler, platform::capture::HandlerUncompressed);
-    EXPECT_EQ(AviCompressOptions.flags, platform::capture::CompressOptionsValid);
-    for (int i = 0; i < 5; ++i)
-        avi.WriteAvi(surface.DIBSectionBitsPtr(), frameSize());
-    EXPECT_EQ(avi.frameCounter(), 5);
-    avi.CloseAvi();
-    EXPECT_EQ(avi.frameCounter(), 0);
+    for (std::int32_t channels : {3, 4}) {
+        SCOPED_TRACE(channels);
+        ASSERT_TRUE(surface.Create(64, 48, channels));
+        avi.InitAvi(clip("a.avi"), 16, surface);
+        EXPECT_EQ(AviCompressOptions.handler, platform::capture::HandlerUncompressed);
+        EXPECT_EQ(AviCompressOptions.flags, platform::capture::CompressOptionsValid);
+        for (int i = 0; i < 5; ++i)
+            avi.WriteAvi(surface.DIBSectionBitsPtr(), frameSize());
+        EXPECT_EQ(avi.frameCounter(), 5);
+        avi.CloseAvi();
+        EXPECT_EQ(avi.frameCounter(), 0);
 
-    const ClipHeaders h = readHeaders(clip("a.avi"));
-    EXPECT_EQ(h.totalFrames, 5);
-    EXPECT_EQ(h.movieFrames, 5);
-    EXPECT_EQ(h.width, 64);
-    EXPECT_EQ(h.height, 48);
-    EXPECT_EQ(double(h.rate) / h.scale, 16.0);
+        const ClipHeaders h = readHeaders(clip("a.avi"));
+        EXPECT_EQ(h.totalFrames, 5);
+        EXPECT_EQ(h.movieFrames, 5);
+        EXPECT_EQ(h.width, 64);
+        EXPECT_EQ(h.height, 48);
+        EXPECT_EQ(double(h.rate) / h.scale, 16.0);
+    }
 }
 
 TEST_F(CAviTest, FrameRateIsBroughtIntoOneToThirty) {

@@ -133,7 +133,7 @@ TEST(AviFileTest, EachStepNeedsTheOneBefore) {
     options.handler = HandlerUncompressed;
     ASSERT_TRUE(avi.makeCompressedStream(options));
     auto header = infoHeader(32, 32);
-    header[14] = 32; // 32 bits per pixel is not a format the writer takes
+    header[14] = 16; // 16 bits per pixel is not a format the writer takes
     EXPECT_FALSE(avi.setFormat(header.data(), 40));
     EXPECT_FALSE(avi.write(0, "x", 1));
 }
