@@ -32,10 +32,7 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
         loginSucceeded_ = true;
         accept();
     });
-    connect(cmdDisagree, &QPushButton::clicked, this, [this] {
-        loginSucceeded_ = false;
-        reject();
-    });
+    connect(cmdDisagree, &QPushButton::clicked, this, [this] { reject(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(txtUserName);
@@ -44,6 +41,11 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(cmdAgree);
     buttons->addWidget(cmdDisagree);
     layout->addLayout(buttons);
+}
+
+void frmLogin::reject() {
+    loginSucceeded_ = false;
+    QDialog::reject();
 }
 
 } // namespace mainwindow

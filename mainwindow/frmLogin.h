@@ -15,6 +15,9 @@ public:
     // True once "I Agree" was pressed; False before any choice, after "I Disagree" or a close.
     bool LoginSucceeded() const { return loginSucceeded_; }
 
+    // "I Disagree", and the close box and Escape.
+    void reject() override;
+
     QPushButton* cmdAgree;
     QPushButton* cmdDisagree;
 

@@ -1,0 +1,81 @@
+#include "mainwindow/InstallationSettings.h"
+#include "common/RuntimeError.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using mainwindow::InstallationSettings;
+
+namespace {
+
+// The codec's modular power, only to check that the delivered keys fit together.
+std::int64_t modPow(std::int64_t base, std::int64_t exponent, std::int64_t modulus) {
+    std::int64_t result = 1;
+    for (base %= modulus; exponent > 0; exponent >>= 1) {
+        if (exponent & 1)
+            result = result * base % modulus;
+        base = base * base % modulus;
+    }
+    return result;
+}
+
+TEST(InstallationSettingsTest, DeliveredCopyBesideTheProgram) {
+    const InstallationSettings values =
+        InstallationSettings::read(InstallationSettings::defaultPath());
+    EXPECT_EQ(values.IncomingAccessCode, "6091");
+    EXPECT_EQ(values.ViewerPassword, "kmw");
+
+    // The base address decodes to an address of the service, and every product the codec forms
+    // stays within 32 signed bits.
+    QString address;
+    for (const QString& number : values.WebServiceBase.split('+'))
+        address += QChar(static_cast<char16_t>(
+            modPow(number.toLongLong(), values.DecodeExponent, values.DecodeModulus)));
+    EXPECT_TRUE(address.startsWith("http://") || address.startsWith("https://"));
+    EXPECT_TRUE(address.endsWith('/'));
+    for (std::int32_t modulus : {values.EncodeModulus, values.DecodeModulus})
+        EXPECT_LT(std::int64_t{modulus - 1} * (modulus - 1), std::int64_t{1} << 31);
+}
+
+TEST(InstallationSettingsTest, MissingOrBrokenValuesAreRefused) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray complete = "[installation]\nIncomingAccessCode=6091\nViewerPassword=kmw\n"
+                                "WebServiceBase=1+2\nEncodeExponent=7\nEncodeModulus=43621\n"
+                                "DecodeExponent=3\nDecodeModulus=44173\n";
+    struct Case {
+        const char* name;
+        QByteArray from;
+        QByteArray to;
+    };
+    const std::vector<Case> cases = {
+        {"no access code", "IncomingAccessCode=6091\n", ""},
+        {"letters in the access code", "6091", "60a1"},
+        {"five-digit access code", "6091", "60910"},
+        {"no viewer password", "ViewerPassword=kmw\n", ""},
+        {"zero modulus", "EncodeModulus=43621", "EncodeModulus=0"},
+        {"modulus too large", "DecodeModulus=44173", "DecodeModulus=70000"},
+        {"no decode exponent", "DecodeExponent=3\n", ""},
+    };
+    const QString path = folder.filePath("installation.ini");
+    for (const Case& c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(complete).replace(c.from, c.to));
+        file.close();
+        EXPECT_THROW(InstallationSettings::read(path), common::RuntimeError) << c.name;
+    }
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(complete);
+    file.close();
+    const InstallationSettings values = InstallationSettings::read(path);
+    EXPECT_EQ(values.DecodeExponent, 3);
+    EXPECT_EQ(values.WebServiceBase, "1+2");
+
+    EXPECT_THROW(InstallationSettings::read(folder.filePath("absent.ini")), common::RuntimeError);
+}
+
+} // namespace
