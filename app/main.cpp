@@ -1,0 +1,76 @@
+#include "common/RuntimeError.h"
+#include "mainwindow/DefaultAlarmSound.h"
+#include "mainwindow/InstallationSettings.h"
+#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/frmDisplay.h"
+#include "platform/audio/GsmSoundInput.h"
+#include "platform/audio/SoundPlayer.h"
+#include "platform/capture/CapturePageDialogs.h"
+#include "platform/capture/GstCaptureSystem.h"
+#include "platform/net/TcpStreamSocket.h"
+#include "platform/runtime/InstanceLock.h"
+#include "platform/runtime/QtRuntime.h"
+#include "platform/settings/IniSettingsStore.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/ui/QtDialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavix"));
+
+    platform::runtime::InstanceLock instance;
+    if (instance.previousInstance()) {
+        QMessageBox::information(nullptr, QStringLiteral("Tavix"),
+                                 QStringLiteral("Tavix is already running."));
+        return 0;
+    }
+
+    mainwindow::InstallationSettings installation;
+    try {
+        installation =
+            mainwindow::InstallationSettings::read(mainwindow::InstallationSettings::defaultPath());
+    } catch (const common::RuntimeError& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Tavix"), e.text());
+        return 1;
+    }
+
+    const QString appFolder = platform::settings::appFolder();
+    mainwindow::ensureDefaultAlarmSound(appFolder);
+
+    platform::runtime::QtRuntime runtime;
+    platform::settings::IniSettingsStore store;
+    platform::ui::QtDialogs dialogs;
+    platform::audio::GstSoundPlayer sound(runtime);
+    platform::audio::GsmSoundInput soundInput;
+    platform::capture::QtCapturePageDialogs pages;
+    platform::capture::GstCaptureSystem capture(runtime, pages);
+    mainwindow::AbsentX10Window x10;
+    mainwindow::AbsentCallController voice;
+    mainwindow::AbsentModemList modems;
+    mainwindow::AbsentWebAlert webAlert;
+
+    mainwindow::frmDisplay window(mainwindow::frmDisplayServices{
+        runtime,
+        store,
+        dialogs,
+        sound,
+        soundInput,
+        capture,
+        [] { return std::make_unique<platform::net::TcpStreamSocket>(); },
+        x10,
+        voice,
+        modems,
+        webAlert,
+        installation,
+        appFolder,
+        instance.previousInstance(),
+        {},
+    });
+    if (!window.Form_Load())
+        return 0;
+    window.show();
+    return QApplication::exec();
+}

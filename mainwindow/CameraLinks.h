@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/CaptureCamera.h"
+#include "engine/WorkerLinks.h"
+#include "engine/cCheck.h"
+
+#include <memory>
+
+namespace mainwindow {
+
+class frmSet;
+class WeekScheduleRow;
+
+// One camera's worker together with the views it and the capture graph have of the camera's
+// settings form and week schedule.
+class CameraLinks : private engine::CameraSettingsLink,
+                    private engine::ScheduleRow,
+                    private engine::StatusDisplay,
+                    public engine::CaptureCamera {
+public:
+    CameraLinks(std::unique_ptr<engine::cCheck> worker, frmSet& form);
+    ~CameraLinks() override;
+
+    engine::cCheck& worker() { return *worker_; }
+    const engine::cCheck& worker() const { return *worker_; }
+    engine::CameraSettingsLink& settingsLink() { return *this; }
+    // lcSchedule := the week schedule row.
+    void useScheduleRow(int row);
+
+    // engine::CaptureCamera
+    void setStillGrabber(std::shared_ptr<platform::capture::StillGrabber> grabber) override;
+    void resize() override;
+    void setEnable(bool enabled) override;
+    std::int16_t Nextcobj() const override;
+    void setNextcobj(std::int16_t camera) override;
+    std::int32_t getSizeX() const override;
+
+private:
+    QString Text2() const override;
+    QString Text4() const override;
+    QString Text5() const override;
+    QString Text6() const override;
+    QString Text7() const override;
+    QString Text14() const override;
+    int Check1() const override;
+    int Check2() const override;
+    int Check4() const override;
+    int Check6() const override;
+    int Check16() const override;
+    bool Option1() const override;
+    void setProgressBar1(int value) override;
+    engine::StatusDisplay& barLabel() override { return *this; }
+    void showStatus(const QString& text) override;
+    bool isActiveSlot(int slot) const override;
+
+    std::unique_ptr<engine::cCheck> worker_;
+    frmSet& form_;
+    const WeekScheduleRow* scheduleRow_ = nullptr;
+};
+
+} // namespace mainwindow

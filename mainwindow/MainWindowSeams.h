@@ -1,0 +1,104 @@
+#pragma once
+
+#include "callsviewing/RemoteViewerSeams.h"
+#include "common/RuntimeError.h"
+#include "engine/WorkerLinks.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// What the main window reaches of the windows that are built elsewhere: the X10 window, the call
+// controller, the voice-modem list and the web-service alert. Until those land, the main window
+// runs with the absent forms below, which do nothing and place no call.
+namespace mainwindow {
+
+// The X10 window frmIO as the main window drives it.
+class X10Window : public engine::X10Link, public callsviewing::ViewerAppliances {
+public:
+    // Reads its settings and opens its serial port.
+    virtual void Form_Load() = 0;
+    // Saves its device list and settings.
+    virtual void Form_Unload() = 0;
+    virtual void StartSensor() = 0;
+    virtual void EnableSensor() = 0;
+    // CamCombo(0): the camera chooser of the sensor page.
+    virtual void addCameraChoice(const QString& name) = 0;
+    virtual int cameraChoiceCount() const = 0;
+    virtual void selectCameraChoice(int index) = 0;
+};
+
+// The call controller ObjVoice as the main window drives it.
+class CallController : public engine::CallControllerLink {
+public:
+    virtual void setPhoneNum(const QString& number) = 0;
+    virtual void setPPassword(const QString& password) = 0;
+    // Opens the voice modem on a telephony line device; throws common::RuntimeError on failure.
+    virtual void InitModem(std::int32_t lineDevice, bool answer) = 0;
+    virtual void UnloadAllObject() = 0;
+};
+
+// The voice-modem list of the main window and the wizard.
+class ModemList {
+public:
+    virtual ~ModemList() = default;
+    struct Modem {
+        QString name;
+        std::int32_t lineDevice = -1;
+    };
+    virtual QList<Modem> modems() = 0;
+};
+
+// The web-service alert request of an alarm.
+class WebAlert {
+public:
+    virtual ~WebAlert() = default;
+    virtual void PendrixAlert() = 0;
+};
+
+class AbsentX10Window : public X10Window {
+public:
+    bool isBusy() const override { return false; }
+    QList<Appliance> appliances() const override { return {}; }
+    void RemoteX10command(const QString&, std::int16_t, std::int16_t) override {}
+    void TurnAllOn() override {}
+    void Form_Load() override {}
+    void Form_Unload() override {}
+    void StartSensor() override {}
+    void EnableSensor() override {}
+    void addCameraChoice(const QString& name) override { cameras_ << name; }
+    int cameraChoiceCount() const override { return static_cast<int>(cameras_.size()); }
+    void selectCameraChoice(int) override {}
+
+private:
+    QStringList cameras_;
+};
+
+class AbsentCallController : public CallController {
+public:
+    void setRepeatVoiceTime(std::int16_t) override {}
+    std::int32_t Callstatus() const override { return CallIdle; }
+    bool Make_callnow(bool) override { return false; }
+    void setPauseTime(std::int16_t) override {}
+    void setPagerCode(const QString&) override {}
+    void setVoiceMessage(const QString&) override {}
+    void setPhoneNum(const QString&) override {}
+    void setPPassword(const QString&) override {}
+    // No voice-modem control is there to open.
+    void InitModem(std::int32_t, bool) override {
+        throw common::RuntimeError(5, QStringLiteral("No voice modem"));
+    }
+    void UnloadAllObject() override {}
+};
+
+class AbsentWebAlert : public WebAlert {
+public:
+    void PendrixAlert() override {}
+};
+
+class AbsentModemList : public ModemList {
+public:
+    QList<Modem> modems() override { return {}; }
+};
+
+} // namespace mainwindow
