@@ -2,6 +2,7 @@
 
 #include "callsviewing/RemoteListener.h"
 #include "common/Conversions.h"
+#include "engine/CaptureSize.h"
 #include "mainwindow/frmSet.h"
 
 #include <QCheckBox>
@@ -137,7 +138,16 @@ QWidget* MainSettings::buildAudioPage() {
     Combo4->addItems({QStringLiteral("NTSC"), QStringLiteral("NTSC_J"), QStringLiteral("PAL_M"),
                       QStringLiteral("PAL_N"), QStringLiteral("SECAM")});
     Combo4->setCurrentIndex(-1);
-    return page({{QString(), Check3}, {QStringLiteral("Video standard"), Combo4}});
+    Combo3 = named(new QComboBox, "Combo3");
+    Combo3->setEditable(true);
+    Combo3->lineEdit()->setReadOnly(true);
+    Combo3->setInsertPolicy(QComboBox::NoInsert);
+    Combo3->addItems(engine::CaptureSize::sizeListTexts());
+    Combo3->setCurrentIndex(-1);
+    Combo3->setEditText(engine::CaptureSize::sizeListInitialText());
+    return page({{QString(), Check3},
+                 {QStringLiteral("Video standard"), Combo4},
+                 {QStringLiteral("Capture size"), Combo3}});
 }
 
 QWidget* MainSettings::buildViewerPage() {

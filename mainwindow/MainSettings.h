@@ -67,9 +67,11 @@ public:
     QCheckBox* Check1;
     // DataBase Location.
     QLineEdit* Text2;
-    // Audio Setting.
+    // Audio Setting. Combo3 lists the capture sizes by size index; its choice is the main
+    // window's to handle, and it is never stored.
     QCheckBox* Check3;
     QComboBox* Combo4;
+    QComboBox* Combo3;
     // Viewer Setting: the video and audio ports and the viewer password of camera 0.
     QCheckBox* Check2;
     QLineEdit* Text7;

@@ -71,6 +71,7 @@ TEST_F(MainSettingsTest, FreshStoreDefaults) {
     EXPECT_EQ(panel->VoipPassword0->text(), "kmw");
     EXPECT_EQ(panel->login_name->text(), "");
     EXPECT_EQ(panel->password->text(), "");
+    EXPECT_EQ(panel->Combo3->currentText(), "----");
     EXPECT_EQ(store.reads, QStringList({"isp", "login", "psw", "DBpath", "start_detect",
                                         "RemoteAllow", "MaxConnect", "check1", "check3", "check5",
                                         "check6", "voicephone1", "voicephone2", "repeatvoice"}));
