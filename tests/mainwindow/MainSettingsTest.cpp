@@ -66,11 +66,11 @@ TEST_F(MainSettingsTest, FreshStoreDefaults) {
     EXPECT_EQ(panel->Text1->text(), "16");
     EXPECT_EQ(panel->Text7->text(), "99");
     EXPECT_EQ(panel->Text2->text(), ProgramFolder);
-    EXPECT_EQ(panel->Text15->text(), "6091");
+    EXPECT_TRUE(panel->Text15->text() == "6091");
     EXPECT_EQ(panel->Text6->text(), "42028");
-    EXPECT_EQ(panel->VoipPassword0->text(), "kmw");
+    EXPECT_TRUE(panel->VoipPassword0->text() == "kmw");
     EXPECT_EQ(panel->login_name->text(), "");
-    EXPECT_EQ(panel->password->text(), "");
+    EXPECT_TRUE(panel->password->text() == "");
     EXPECT_EQ(panel->Combo3->currentText(), "----");
     EXPECT_EQ(store.reads, QStringList({"isp", "login", "psw", "DBpath", "start_detect",
                                         "RemoteAllow", "MaxConnect", "check1", "check3", "check5",
@@ -105,14 +105,14 @@ TEST_F(MainSettingsTest, SecretsAreStoredProtected) {
     store.seedSecret("psw", "1234");
     store.seed("voicephone2", "4321"); // written in plain form by an older copy
     auto panel = loaded();
-    EXPECT_EQ(panel->password->text(), "1234");
-    EXPECT_EQ(panel->Text15->text(), "4321");
+    EXPECT_TRUE(panel->password->text() == "1234");
+    EXPECT_TRUE(panel->Text15->text() == "4321");
 
     panel->VoipPassword0->setText("viewer");
     panel->SaveMainSettings();
     for (const auto& [key, plain] : {std::pair{"psw", "1234"}, std::pair{"voicephone2", "4321"},
                                      std::pair{"RemotePw0", "viewer"}}) {
-        EXPECT_EQ(store.secret(key), plain) << key;
+        EXPECT_TRUE(store.secret(key) == plain) << key;
         EXPECT_FALSE(store.stored(key).contains(plain)) << key;
     }
 }
@@ -120,9 +120,9 @@ TEST_F(MainSettingsTest, SecretsAreStoredProtected) {
 TEST_F(MainSettingsTest, ViewerPasswordStartsFromTheInstallationDefault) {
     store.seedSecret("RemotePw0", "other");
     auto panel = loaded();
-    EXPECT_EQ(panel->VoipPassword0->text(), "kmw");
+    EXPECT_TRUE(panel->VoipPassword0->text() == "kmw");
     panel->SaveMainSettings();
-    EXPECT_EQ(store.secret("RemotePw0"), "kmw");
+    EXPECT_TRUE(store.secret("RemotePw0") == "kmw");
 }
 
 TEST_F(MainSettingsTest, StoredValuesSurviveLoadAndSave) {
@@ -171,15 +171,17 @@ TEST_F(MainSettingsTest, NumericBoxesFallBackOnLeavingAndOnSaving) {
         {panel->Text7, "MaxConnect", "1", "1"},
     };
     for (const Case& c : cases) {
+        // The access code is a secret: it is compared without being shown.
+        const bool secret = QString(c.key) == "voicephone2";
+        const std::string label = secret ? c.key : c.key + (" " + c.typed.toStdString());
         c.box->setText(c.typed);
         leave(c.box);
-        EXPECT_EQ(c.box->text(), c.result) << c.key << " " << c.typed.toStdString();
+        EXPECT_TRUE(c.box->text() == c.result) << label << " on leaving";
 
         c.box->setText(c.typed);
         panel->SaveMainSettings();
-        const QString saved =
-            QString(c.key) == "voicephone2" ? store.secret(c.key) : store.stored(c.key);
-        EXPECT_EQ(saved, c.result) << c.key << " saved from " << c.typed.toStdString();
+        const QString saved = secret ? store.secret(c.key) : store.stored(c.key);
+        EXPECT_TRUE(saved == c.result) << label << " on saving";
     }
 }
 
@@ -222,7 +224,7 @@ TEST_F(MainSettingsTest, ReloadTakesWhatTheWizardWrote) {
     EXPECT_EQ(host.timerEnables, 1);
     // What the user edited in this run is not reverted.
     EXPECT_EQ(panel->login_name->text(), "edited");
-    EXPECT_EQ(panel->password->text(), "99");
+    EXPECT_TRUE(panel->password->text() == "99");
 }
 
 TEST_F(MainSettingsTest, ReloadSelectsTheSavedModem) {
@@ -292,7 +294,7 @@ TEST_F(MainSettingsTest, DialUpBoxAsksForAnAccountAndLogin) {
 TEST_F(MainSettingsTest, PasswordTakesDigitsOnly) {
     auto panel = loaded();
     QTest::keyClicks(panel->password, "12ab345678901");
-    EXPECT_EQ(panel->password->text(), "12345678");
+    EXPECT_TRUE(panel->password->text() == "12345678");
 }
 
 } // namespace

@@ -207,7 +207,7 @@ TEST_F(CameraFormTest, StoredRecordSurvivesLoadAndSave) {
     form->save_setting(0);
     for (const auto& [key, value] : values)
         EXPECT_EQ(store.stored(key), value) << key.toStdString();
-    EXPECT_EQ(store.secret("fpassword0"), "s3cret");
+    EXPECT_TRUE(store.secret("fpassword0") == "s3cret");
     EXPECT_NE(store.stored("fpassword0"), "s3cret");
 }
 
