@@ -54,6 +54,12 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
 
     Combo1 = new QComboBox;
     Combo1->setObjectName(QStringLiteral("Combo1"));
+    // Nothing is chosen until the user picks a device, however the list is filled.
+    Combo1->setPlaceholderText(QStringLiteral("Choose a capture device"));
+    connect(Combo1->model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!deviceChosen_)
+            Combo1->setCurrentIndex(-1);
+    });
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     Text5 = new QLineEdit(QStringLiteral("2"));
     Text5->setObjectName(QStringLiteral("Text5"));
@@ -155,6 +161,7 @@ void frmCapDev::SkipChoiceWebcam() {
 }
 
 void frmCapDev::Combo1_Click() {
+    deviceChosen_ = true;
     OKButton[0]->setEnabled(true);
     OKButton[1]->setEnabled(true);
 }

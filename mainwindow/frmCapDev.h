@@ -67,6 +67,7 @@ private:
     WizardHost& host_;
     NumericBox* text5Rule_;
     NumericBox* text4Rule_;
+    bool deviceChosen_ = false;
     bool cancelled_ = false;
     bool skipWebcam_ = false;
     bool skipModem_ = false;

@@ -110,6 +110,7 @@ QWidget* frmSet::buildTriggerPage() {
 
     Combo3 = named(new QComboBox, "Combo3");
     Combo3->setEditable(true);
+    Combo3->setMinimumContentsLength(24);
     layout->addWidget(captioned(QStringLiteral("WebCam"), Combo3));
     Check15 = checkBox("Check15", QStringLiteral("Monitor Mode"));
     layout->addWidget(Check15);
@@ -123,6 +124,7 @@ QWidget* frmSet::buildTriggerPage() {
     ProgressBar1 = named(new QProgressBar, "ProgressBar1");
     ProgressBar1->setRange(0, SliderMaximum);
     ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
     sensitivity->addWidget(new QLabel(QStringLiteral("H")));
     sensitivity->addWidget(Slider1, 1);
     sensitivity->addWidget(new QLabel(QStringLiteral("L")));

@@ -64,6 +64,8 @@ TEST_F(WizardTest, StartsOnTheDevicePageWithNextAndPreviousOff) {
     EXPECT_EQ(visiblePage(), 0);
     EXPECT_FALSE(wizard.OKButton[0]->isEnabled());
     EXPECT_FALSE(wizard.OKButton[1]->isEnabled());
+    // Filling the list chooses nothing.
+    EXPECT_EQ(wizard.Combo1->currentIndex(), -1);
     chooseDevice(0);
     EXPECT_TRUE(wizard.OKButton[0]->isEnabled());
     EXPECT_TRUE(wizard.OKButton[1]->isEnabled());
