@@ -77,6 +77,16 @@ TEST_F(MainSettingsTest, FreshStoreDefaults) {
                                         "check6", "voicephone1", "voicephone2", "repeatvoice"}));
 }
 
+TEST_F(MainSettingsTest, ControlsCarryTheirNames) {
+    auto panel = loaded();
+    EXPECT_EQ(panel->objectName(), "ControlTab");
+    for (const char* name :
+         {"Text3",  "Check5", "Combo1", "login_name", "password",  "Text6",     "Check6",
+          "Combo2", "Text13", "Text15", "Text1",      "Check1",    "Text2",     "Check3",
+          "Combo4", "Combo3", "Check2", "Text7",      "VoipPort0", "VoipPort1", "VoipPassword0"})
+        EXPECT_NE(panel->findChild<QWidget*>(name), nullptr) << name;
+}
+
 TEST_F(MainSettingsTest, SaveWritesTheExactKeysInOrder) {
     auto panel = loaded();
     panel->LoadRemotePort();
