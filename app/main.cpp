@@ -5,6 +5,7 @@
 #include "mainwindow/frmDisplay.h"
 #include "platform/audio/GsmSoundInput.h"
 #include "platform/audio/SoundPlayer.h"
+#include "platform/capture/CaptureCheck.h"
 #include "platform/capture/CapturePageDialogs.h"
 #include "platform/capture/GstCaptureSystem.h"
 #include "platform/net/TcpStreamSocket.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
         installation,
         appFolder,
         instance.previousInstance(),
-        {},
+        [] { return platform::capture::missingCaptureElements().isEmpty(); },
     });
     if (!window.Form_Load())
         return 0;

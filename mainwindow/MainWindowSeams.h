@@ -20,6 +20,8 @@ public:
     virtual void Form_Load() = 0;
     // Saves its device list and settings.
     virtual void Form_Unload() = 0;
+    // Closes its serial port without saving anything (the program ends unstarted).
+    virtual void Release() = 0;
     virtual void StartSensor() = 0;
     virtual void EnableSensor() = 0;
     // CamCombo(0): the camera chooser of the sensor page.
@@ -64,6 +66,7 @@ public:
     void TurnAllOn() override {}
     void Form_Load() override {}
     void Form_Unload() override {}
+    void Release() override {}
     void StartSensor() override {}
     void EnableSensor() override {}
     void addCameraChoice(const QString& name) override { cameras_ << name; }

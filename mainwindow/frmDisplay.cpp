@@ -260,6 +260,7 @@ bool frmDisplay::runFirstRun() {
     if (!agreement_->LoginSucceeded()) {
         // Refused: release what is open and end, leaving the store as it was.
         guarded([&] { services_.voice.UnloadAllObject(); });
+        guarded([&] { services_.x10.Release(); });
         return false;
     }
     wizard_->exec();
@@ -361,8 +362,10 @@ int frmDisplay::enabledCameraCount() const {
 }
 
 void frmDisplay::MyFrameCallback2(int camera) {
-    if (engine::cCheck* w = CameraWorker(camera))
+    if (engine::cCheck* w = CameraWorker(camera)) {
+        w->DetectStep = captureSize_.DetectStep(); // the grid step is program-wide
         w->MyFrameCallback2();
+    }
 }
 
 void frmDisplay::checknow(int camera) {

@@ -1,0 +1,249 @@
+#include "engine/cCheck.h"
+#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/frmDisplay.h"
+#include "mainwindow/frmSet.h"
+#include "platform/audio/SoundInput.h"
+#include "platform/audio/SoundPlayer.h"
+#include "platform/capture/CapturePageDialogs.h"
+#include "platform/capture/GstCaptureSystem.h"
+#include "platform/net/TcpStreamSocket.h"
+#include "platform/runtime/FakeRuntime.h"
+#include "platform/settings/IniSettingsStore.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace mainwindow;
+
+namespace {
+
+struct RecordingX10 : AbsentX10Window {
+    int turnAllOn = 0;
+    QStringList calls;
+    void TurnAllOn() override { ++turnAllOn; }
+    void Form_Load() override { calls << QStringLiteral("load"); }
+    void Form_Unload() override { calls << QStringLiteral("unload"); }
+    void StartSensor() override { calls << QStringLiteral("StartSensor"); }
+    void EnableSensor() override { calls << QStringLiteral("EnableSensor"); }
+    void Release() override { calls << QStringLiteral("Release"); }
+};
+
+struct RecordingCall : AbsentCallController {
+    QStringList calls;
+    std::int32_t Callstatus() const override { return CallIdle; }
+    bool Make_callnow(bool voice) override {
+        calls << QStringLiteral("Make_callnow %1").arg(voice);
+        return true;
+    }
+    void setVoiceMessage(const QString& text) override { calls << "VoiceMessage " + text; }
+    void setPhoneNum(const QString& number) override { calls << "PhoneNum " + number; }
+    void UnloadAllObject() override { calls << QStringLiteral("UnloadAllObject"); }
+};
+
+struct OneModem : ModemList {
+    QList<Modem> modems() override { return {Modem{QStringLiteral("Sim voice modem"), 0}}; }
+};
+
+struct RecordingWebAlert : WebAlert {
+    int alerts = 0;
+    void PendrixAlert() override { ++alerts; }
+};
+
+// A machine without a microphone.
+struct NoSoundInput : platform::audio::SoundInput {
+    bool open() override { return false; }
+    QString errorText() const override { return QStringLiteral("No sound input device"); }
+    bool isOpen() const override { return false; }
+    void start() override {}
+    void stop() override {}
+    void close() override {}
+    void setFilledHandler(std::function<void(int)>) override {}
+    QByteArray bufferData(int) const override { return {}; }
+    void handBack(int) override {}
+};
+
+struct MainWindowEndToEnd : ::testing::Test {
+    QTemporaryDir dir;
+    QString storePath = dir.filePath(QStringLiteral("settings.ini"));
+    platform::runtime::FakeRuntime rt;
+    platform::settings::IniSettingsStore store{storePath};
+    platform::ui::ScriptedDialogs dialogs;
+    platform::audio::RecordingSoundPlayer sound;
+    NoSoundInput soundInput;
+    platform::capture::QtCapturePageDialogs pages;
+    platform::capture::GstCaptureSystem capture{rt, pages};
+    RecordingX10 x10;
+    RecordingCall voice;
+    OneModem modems;
+    RecordingWebAlert webAlert;
+
+    void save(const QString& key, const QString& value) {
+        store.SaveSetting(SettingsApp, SettingsSection, key, value);
+    }
+    QString stored(const QString& key) {
+        platform::settings::IniSettingsStore reread(storePath);
+        return reread.GetSetting(SettingsApp, SettingsSection, key, QStringLiteral("<absent>"));
+    }
+
+    frmDisplayServices services(bool previousInstance = false) {
+        InstallationSettings installation;
+        installation.IncomingAccessCode = QStringLiteral("6091");
+        installation.ViewerPassword = QStringLiteral("kmw");
+        return frmDisplayServices{
+            rt,
+            store,
+            dialogs,
+            sound,
+            soundInput,
+            capture,
+            [] {
+                return std::make_unique<platform::net::TcpStreamSocket>(QHostAddress::LocalHost);
+            },
+            x10,
+            voice,
+            modems,
+            webAlert,
+            installation,
+            dir.path(),
+            previousInstance,
+            [] { return true; },
+        };
+    }
+
+    // One main-loop period of fake time, with real time for the camera to deliver frames.
+    void tick() {
+        QThread::msleep(40);
+        QCoreApplication::processEvents();
+        rt.advance(300);
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEverything) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    save(QStringLiteral("check10"), QStringLiteral("1"));  // alarm sound
+    save(QStringLiteral("check160"), QStringLiteral("1")); // X10 appliances on
+    save(QStringLiteral("check60"), QStringLiteral("1"));  // web-service alert
+    save(QStringLiteral("check20"), QStringLiteral("1"));  // phone call
+    save(QStringLiteral("voicemodem"), QStringLiteral("0"));
+    save(QStringLiteral("voicephone1"), QStringLiteral("5551234"));
+
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    EXPECT_EQ(window.RemoteKey().size(), 8);
+    EXPECT_EQ(x10.calls.value(0), QStringLiteral("load"));
+    window.show(); // the first activation connects camera 0
+    engine::cCheck* worker = window.CameraWorker(0);
+    ASSERT_NE(worker, nullptr);
+    ASSERT_TRUE(worker->isEnable);
+    EXPECT_EQ(worker->surface().dib_width(), 320);
+    EXPECT_EQ(worker->Camname, QStringLiteral("Camera 1"));
+
+    window.Start_Button->click();
+    ASSERT_EQ(window.Startnow(), RunCountDown);
+    QStringList countDown;
+    for (int i = 0; i < 12 && window.Startnow() != RunDetecting; ++i) {
+        tick();
+        countDown << window.Label5->text();
+    }
+    ASSERT_EQ(window.Startnow(), RunDetecting);
+    EXPECT_TRUE(countDown.contains(QStringLiteral("0/2 Seconds")));
+    EXPECT_TRUE(countDown.contains(QStringLiteral("1/2 Seconds")));
+    EXPECT_EQ(worker->SliderValue, 4);
+    EXPECT_EQ(worker->MaxColorDiff, 52);
+    EXPECT_FALSE(window.frmSets(0)->SetFrame[0]->isEnabled()); // settings locked
+    EXPECT_TRUE(x10.calls.contains(QStringLiteral("StartSensor")));
+
+    for (int i = 0; i < 60 && sound.played.isEmpty(); ++i)
+        tick();
+    ASSERT_FALSE(sound.played.isEmpty()) << "the moving ball raised no alarm";
+    EXPECT_EQ(sound.played.first(), dir.filePath(QStringLiteral("alarm.wav")));
+    EXPECT_EQ(x10.turnAllOn, 1);
+    EXPECT_EQ(webAlert.alerts, 1);
+    EXPECT_TRUE(voice.calls.contains(QStringLiteral("Make_callnow 1")));
+    EXPECT_TRUE(voice.calls.contains(QStringLiteral("PhoneNum 5551234")));
+
+    // Close while detecting: the main loop stops detection, then the window unloads.
+    window.frmSets(0)->Text14->setText(QStringLiteral("Intruder in the hall"));
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    for (int i = 0; i < 20 && window.isVisible(); ++i)
+        tick();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(x10.calls.contains(QStringLiteral("EnableSensor")));
+    EXPECT_EQ(x10.calls.last(), QStringLiteral("unload"));
+    EXPECT_TRUE(voice.calls.contains(QStringLiteral("UnloadAllObject")));
+
+    EXPECT_EQ(stored(QStringLiteral("voicefile0")), QStringLiteral("Intruder in the hall"));
+    EXPECT_EQ(stored(QStringLiteral("RemotePort0")), QStringLiteral("6000"));
+    EXPECT_EQ(stored(QStringLiteral("CompressCodec")), QStringLiteral("0"));
+    EXPECT_EQ(stored(QStringLiteral("cap_driver_index0")), QStringLiteral("Test Pattern"));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("mask0"))));
+}
+
+TEST_F(MainWindowEndToEnd, SecondInstanceCreatesReadsAndSavesNothing) {
+    {
+        frmDisplay window(services(/*previousInstance=*/true));
+        EXPECT_FALSE(window.Form_Load());
+        EXPECT_EQ(window.CameraWorker(0), nullptr);
+        EXPECT_TRUE(x10.calls.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(storePath));
+    EXPECT_TRUE(voice.calls.isEmpty());
+}
+
+TEST_F(MainWindowEndToEnd, FirstRunOnlyWhenStartDetectIsAbsent) {
+    const struct {
+        const char* stored; // nullptr: absent
+        bool firstRun;
+    } cases[] = {{nullptr, true}, {"2", false}, {"", false}, {"abc", false}};
+    for (const auto& c : cases) {
+        QFile::remove(storePath);
+        platform::settings::IniSettingsStore fresh(storePath);
+        if (c.stored)
+            fresh.SaveSetting(SettingsApp, SettingsSection, QStringLiteral("start_detect"),
+                              QString::fromLatin1(c.stored));
+        const QByteArray before = [&] {
+            QFile f(storePath);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        // The agreement is the first modal window of a first run: refuse it.
+        bool agreementShown = false;
+        QTimer refuse;
+        QObject::connect(&refuse, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                agreementShown = true;
+                modal->close();
+            }
+        });
+        refuse.start(20);
+
+        frmDisplayServices s = services();
+        frmDisplay window(frmDisplayServices{
+            s.runtime, fresh, s.dialogs, s.sound, s.soundInput, s.capture, s.newSocket, s.x10,
+            s.voice, s.modems, s.webAlert, s.installation, s.appFolder, false, s.captureUsable});
+        const bool loaded = window.Form_Load();
+        refuse.stop();
+        EXPECT_EQ(agreementShown, c.firstRun) << (c.stored ? c.stored : "absent");
+        EXPECT_EQ(loaded, !c.firstRun);
+        if (c.firstRun) {
+            EXPECT_EQ(x10.calls.last(), QStringLiteral("Release"));
+            EXPECT_TRUE(voice.calls.contains(QStringLiteral("UnloadAllObject")));
+            QFile f(storePath);
+            const QByteArray after = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            EXPECT_EQ(after, before); // refusal leaves the store as it was
+        }
+    }
+}
