@@ -13,6 +13,7 @@ namespace {
 struct RecordingHost : MainLoopHost {
     bool enabled = true;
     bool enabledThrows = false;
+    bool detectThrows = false;
     int phoneBox = 0;
     QString modem;
     QString countDown = QStringLiteral("2");
@@ -29,8 +30,16 @@ struct RecordingHost : MainLoopHost {
     void MyFrameCallback2(int) override { calls << QStringLiteral("frame"); }
     void checknow(int) override { calls << QStringLiteral("checknow"); }
     void handScheduleRow(int, int row) override { calls << QStringLiteral("row%1").arg(row); }
-    void StartDetect() override { calls << QStringLiteral("StartDetect"); }
-    void StopDetect() override { calls << QStringLiteral("StopDetect"); }
+    void StartDetect() override {
+        calls << QStringLiteral("StartDetect");
+        if (detectThrows)
+            throw std::runtime_error("bad box");
+    }
+    void StopDetect() override {
+        calls << QStringLiteral("StopDetect");
+        if (detectThrows)
+            throw std::runtime_error("bad box");
+    }
     void unloadMainWindow() override { calls << QStringLiteral("unload"); }
     void closeMainWindow() override {
         calls << QStringLiteral("close");
@@ -233,4 +242,19 @@ TEST_F(RunControlTest, ExitRefusedWhileDetecting) {
     control.Exit_Button_Click(); // stopped: the close request marks closing
     EXPECT_EQ(host.take(), (QStringList{"hangup", "close"}));
     EXPECT_EQ(control.Startnow(), RunClosing);
+}
+
+TEST_F(RunControlTest, FailingStartOrStopStillRestartsTheMainLoop) {
+    host.detectThrows = true;
+    control.Start_Button_Click();
+    host.countDown = QStringLiteral("0");
+    ticks(1);
+    EXPECT_EQ(control.Startnow(), RunDetecting);
+    EXPECT_TRUE(control.VideoTimer().isEnabled());
+    control.Start_Button_Click();
+    ticks(1);
+    EXPECT_TRUE(control.VideoTimer().isEnabled());
+    EXPECT_EQ(host.take().count(QStringLiteral("StopDetect")), 1);
+    ticks(3); // and the loop goes on
+    EXPECT_EQ(host.take().count(QStringLiteral("frame")), 3);
 }
