@@ -51,8 +51,11 @@ void RemoteListener::onAcceptRequest(platform::net::SocketId id) {
 
 void RemoteListener::AcceptRemoteViewer(platform::net::SocketId SocketId) {
     const common::Tick now = deps_.runtime.clock().tickCount();
+    // The spacing is the unsigned difference of the two tick counts, so a viewer weeks after
+    // the last one is not taken for one arriving too soon.
+    const common::Tick sinceLast = now - LastAcceptTick_;
     if (deps_.host.NumOfRemoteConnect() >= 1 ||
-        (hasAccepted_ && common::tickDiff(now, LastAcceptTick_) < AcceptSpacingMs)) {
+        (hasAccepted_ && sinceLast < common::Tick{AcceptSpacingMs})) {
         // Busy or too soon: closed rather than left pending for ever.
         ServiceSocket_->rejectPending(SocketId);
         return;

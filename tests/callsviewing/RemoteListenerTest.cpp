@@ -140,6 +140,19 @@ TEST_F(RemoteListenerTest, SpacingHoldsAcrossTheTickWraps) {
     }
 }
 
+TEST_F(RemoteListenerTest, ViewerLongAfterTheLastIsAccepted) {
+    // More than 2^31 ms (about 25 days) between two viewers, across the wrap too.
+    for (common::Tick last : {common::Tick{1000}, common::Tick{0xC0000000}}) {
+        SCOPED_TRACE(last);
+        runtime.setTick(last);
+        ASSERT_TRUE(viewerArrives(1));
+        endConnection();
+        runtime.setTick(last + 0x80000000u + 1000u);
+        EXPECT_TRUE(viewerArrives(2));
+        endConnection();
+    }
+}
+
 TEST_F(RemoteListenerTest, AudioPortOnlyWithSoundInput) {
     struct Case {
         bool audio;
