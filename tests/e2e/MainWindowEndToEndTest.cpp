@@ -26,11 +26,21 @@ using namespace mainwindow;
 
 namespace {
 
+// One journal for every fake, so a test can check the order of start-up.
+QStringList journal;
+
 struct RecordingX10 : AbsentX10Window {
     int turnAllOn = 0;
     QStringList calls;
+    void addCameraChoice(const QString& name) override {
+        journal << "CamCombo " + name;
+        AbsentX10Window::addCameraChoice(name);
+    }
     void TurnAllOn() override { ++turnAllOn; }
-    void Form_Load() override { calls << QStringLiteral("load"); }
+    void Form_Load() override {
+        calls << QStringLiteral("load");
+        journal << QStringLiteral("frmIO load");
+    }
     void Form_Unload() override { calls << QStringLiteral("unload"); }
     void StartSensor() override { calls << QStringLiteral("StartSensor"); }
     void EnableSensor() override { calls << QStringLiteral("EnableSensor"); }
@@ -45,12 +55,18 @@ struct RecordingCall : AbsentCallController {
         return true;
     }
     void setVoiceMessage(const QString& text) override { calls << "VoiceMessage " + text; }
-    void setPhoneNum(const QString& number) override { calls << "PhoneNum " + number; }
+    void setPhoneNum(const QString& number) override {
+        calls << "PhoneNum " + number;
+        journal << QStringLiteral("ObjVoice PhoneNum");
+    }
     void UnloadAllObject() override { calls << QStringLiteral("UnloadAllObject"); }
 };
 
 struct OneModem : ModemList {
-    QList<Modem> modems() override { return {Modem{QStringLiteral("Sim voice modem"), 0}}; }
+    QList<Modem> modems() override {
+        journal << QStringLiteral("FillModemList");
+        return {Modem{QStringLiteral("Sim voice modem"), 0}};
+    }
 };
 
 struct RecordingWebAlert : WebAlert {
@@ -139,10 +155,12 @@ TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEveryth
     save(QStringLiteral("voicemodem"), QStringLiteral("0"));
     save(QStringLiteral("voicephone1"), QStringLiteral("5551234"));
 
+    journal.clear();
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
+    EXPECT_EQ(journal, (QStringList{"frmIO load", "ObjVoice PhoneNum", "CamCombo Camera 1",
+                                    "FillModemList"}));
     EXPECT_EQ(window.RemoteKey().size(), 8);
-    EXPECT_EQ(x10.calls.value(0), QStringLiteral("load"));
     window.show(); // the first activation connects camera 0
     engine::cCheck* worker = window.CameraWorker(0);
     ASSERT_NE(worker, nullptr);
