@@ -73,14 +73,34 @@ void deliver(std::map<std::uint32_t, Service::App>& apps, std::uint32_t app, std
 
 } // namespace
 
+bool Service::stillAddressable(std::uint32_t message, std::uint32_t device, bool phone) const {
+    if (phone)
+        return message != PHONE_STATE || phones.count(device) != 0;
+    switch (message) {
+    case LINE_CALLINFO:
+    case LINE_CALLSTATE:
+    case LINE_GENERATE:
+    case LINE_MONITORDIGITS:
+        return callHandles.count(device) != 0;
+    case LINE_ADDRESSSTATE:
+    case LINE_LINEDEVSTATE:
+        return lines.count(device) != 0;
+    default:
+        return true;
+    }
+}
+
 void Service::postLine(HLineApp app, std::uint32_t device, std::uint32_t message,
                        std::uint32_t instance, std::uint32_t p1, std::uint32_t p2,
                        std::uint32_t p3) {
     const auto it = lineApps.find(app);
     if (it == lineApps.end())
         return;
-    it->second.runtime->post(
-        [=, this] { deliver(lineApps, app, device, message, instance, p1, p2, p3); });
+    it->second.runtime->post([=, this] {
+        // News of a call or line closed meanwhile would bring a dead handle back.
+        if (stillAddressable(message, device, false))
+            deliver(lineApps, app, device, message, instance, p1, p2, p3);
+    });
 }
 
 void Service::postPhone(HPhoneApp app, std::uint32_t device, std::uint32_t message,
@@ -89,8 +109,10 @@ void Service::postPhone(HPhoneApp app, std::uint32_t device, std::uint32_t messa
     const auto it = phoneApps.find(app);
     if (it == phoneApps.end())
         return;
-    it->second.runtime->post(
-        [=, this] { deliver(phoneApps, app, device, message, instance, p1, p2, p3); });
+    it->second.runtime->post([=, this] {
+        if (stillAddressable(message, device, true))
+            deliver(phoneApps, app, device, message, instance, p1, p2, p3);
+    });
 }
 
 void Service::setCallState(std::uint32_t callId, std::uint32_t state, std::uint32_t detail) {

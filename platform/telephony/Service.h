@@ -85,10 +85,14 @@ public:
     // The reply result to report for an accepted asynchronous request (0 or injected).
     std::int32_t replyResult(SimFunction function);
 
+    // Messages of a call handle, line or phone closed before delivery are dropped then.
     void postLine(HLineApp app, std::uint32_t device, std::uint32_t message, std::uint32_t instance,
                   std::uint32_t p1, std::uint32_t p2, std::uint32_t p3);
     void postPhone(HPhoneApp app, std::uint32_t device, std::uint32_t message,
                    std::uint32_t instance, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3);
+
+    // False when the message names a call handle, line or phone that is gone.
+    bool stillAddressable(std::uint32_t message, std::uint32_t device, bool phone) const;
 
     // Puts a call in a state and tells every handle of it.
     void setCallState(std::uint32_t callId, std::uint32_t state, std::uint32_t detail);

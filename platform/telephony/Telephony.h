@@ -8,7 +8,8 @@
 // negative LINEERR_/PHONEERR_ code for failure; asynchronous requests return a positive request
 // id and later a LINE_REPLY / PHONE_REPLY message. Messages reach an application's callback in
 // order, each on a later turn of the event loop of the runtime the application initialised
-// with, never inside the call that caused them; none reaches an application after its shutdown.
+// with, never inside the call that caused them; none reaches an application after its shutdown,
+// nor names a call handle, line or phone that was released or closed before its delivery.
 //
 // Records are byte blocks the caller allocates with their total size in the first word; the
 // service fills what fits and reports the needed and used sizes. Field offsets are those of the

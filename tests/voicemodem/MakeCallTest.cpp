@@ -204,6 +204,20 @@ TEST_F(MakeCallTest, ReopeningTheModemForgetsTheCall) {
     EXPECT_EQ(dialled(), QStringList({"987"}));
 }
 
+TEST_F(MakeCallTest, AMessageOfTheClosedLineDoesNotBringItsCallBack) {
+    incomingCallConnected();
+    // The far end hangs up, and the line closes before that news is delivered.
+    sim().remoteHangup(0);
+    deck().OpenModem(0, false, true);
+    settle();
+    EXPECT_EQ(state.currentCall, 0u);
+    deck().MakeCall("", "", "987", false);
+    settle();
+    EXPECT_EQ(sim().count(SimFunction::lineGenerateDigits), 0);
+    EXPECT_EQ(dialled(), QStringList({"987"}));
+    EXPECT_TRUE(events.errors().isEmpty()) << events.errors().join(u' ').toStdString();
+}
+
 TEST_F(MakeCallTest, HangupDropsOnlyAConnectedOrPlacedCall) {
     deck().Hangup();
     EXPECT_EQ(sim().count(SimFunction::lineDrop), 0);

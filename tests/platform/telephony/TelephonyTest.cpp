@@ -440,6 +440,33 @@ TEST_F(TelephonyTest, ClosingTheLineEndsItsCallsAndShutdownDropsQueuedMessages) 
     EXPECT_EQ(lineClose(again), LINEERR_INVALLINEHANDLE);
 }
 
+TEST_F(TelephonyTest, NewsOfAClosedLineOrPhoneIsNotDelivered) {
+    addVoiceModem();
+    initialize();
+    HLine line = openLine();
+    HCall call = 0;
+    const std::int32_t request = lineMakeCall(line, call, QStringLiteral("1"), 1, nullptr);
+    ASSERT_GT(request, 0);
+    ASSERT_EQ(lineClose(line), 0);
+    // Only the reply is left: the dialing states named a handle that is gone.
+    EXPECT_EQ(takeLine(), (std::vector<Message>{
+                              {0, LINE_REPLY, 0, static_cast<std::uint32_t>(request), 0, 0}}));
+
+    line = openLine();
+    ASSERT_TRUE(sim().offerCall(0, QStringLiteral("1"), QString()));
+    ASSERT_TRUE(sim().ring(0, 1));
+    ASSERT_EQ(lineClose(line), 0);
+    EXPECT_TRUE(takeLine().empty());
+
+    HPhone phone = 0;
+    ASSERT_EQ(phoneOpen(phoneApp, 0, phone, TAPI_VERSION_1_4, 0, 0, PHONEPRIVILEGE_OWNER), 0);
+    ASSERT_EQ(phoneSetStatusMessages(phone, PHONESTATE_HANDSETHOOKSWITCH, 0, 0), 0);
+    sim().setHook(0, PHONEHOOKSWITCHDEV_HANDSET, PHONEHOOKSWITCHMODE_MIC);
+    ASSERT_EQ(phoneClose(phone), 0);
+    runtime.pumpEvents();
+    EXPECT_TRUE(phoneMessages.empty());
+}
+
 TEST_F(TelephonyTest, ACallbackMayShutDownItsApplicationAndThrow) {
     addVoiceModem();
     int delivered = 0;
