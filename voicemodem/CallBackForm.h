@@ -59,6 +59,8 @@ public:
     void setLblEvent(const QString& text) { lblEvent_ = text; }
 
     std::size_t pendingCount() const { return pending_.size(); }
+    // True while this form lives; a handler that may release the control checks it afterwards.
+    std::shared_ptr<const bool> aliveFlag() const { return alive_; }
 
 private:
     struct Message {

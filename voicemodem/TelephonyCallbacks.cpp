@@ -7,6 +7,7 @@
 #include "voicemodem/TelephonyState.h"
 
 #include <exception>
+#include <memory>
 
 namespace voicemodem {
 
@@ -98,13 +99,13 @@ void TelephonyCallbacks::callStateChanged(const QString& text) {
         break;
     case tel::LINECALLSTATE_IDLE: {
         const bool released = subs_.rlineDeallocateCall();
-        TelephonyState& state = state_;
         CallBackForm& form = form_;
-        state.clearCall();
+        const std::shared_ptr<const bool> alive = form.aliveFlag();
+        state_.clearCall();
         if (!released) {
             form.RaiseErrorNow(10, QStringLiteral("Failed To De-Allocate Call"));
-            // The host may have released the control from its handler.
-            if (!state.callbackForm)
+            // The host may have released the control from its handler, and made a new one.
+            if (!*alive)
                 return;
         }
         form.PingIdle();

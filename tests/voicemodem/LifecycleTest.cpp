@@ -77,6 +77,23 @@ TEST_F(DeckTest, ReleaseInsideTheImmediateErrorOfAnIdleCall) {
     EXPECT_EQ(events.take(), QStringList({"Error(10,Failed To De-Allocate Call)"}));
 }
 
+TEST_F(DeckTest, ReplacingTheControlInsideTheImmediateErrorOfAnIdleCall) {
+    addVoiceModem();
+    deck().OpenModem(0, false, true);
+    RecordingEvents newerEvents;
+    std::unique_ptr<LineDeck> newer;
+    events.onEvent = [&](const QString&) {
+        release();
+        newer = std::make_unique<LineDeck>(state, runtime, dialogs, newerEvents);
+    };
+    state.callbacks->LINECALLBACK(0x7777, tel::LINE_CALLSTATE, 0, tel::LINECALLSTATE_IDLE, 0, 0);
+    settle();
+    EXPECT_EQ(events.take(), QStringList({"Error(10,Failed To De-Allocate Call)"}));
+    // The released control's Disconnected goes nowhere, the new control's flags stay clear.
+    EXPECT_TRUE(newerEvents.log.isEmpty()) << newerEvents.log.join(u' ').toStdString();
+    newer.reset();
+}
+
 TEST_F(DeckTest, ReleasingAnOlderInstanceLeavesTheNewerOneWorking) {
     addVoiceModem();
     deck();
