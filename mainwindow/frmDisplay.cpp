@@ -387,8 +387,9 @@ void frmDisplay::StartDetect() {
     frmSet* form = frmSets(0);
     engine::cCheck* w = CameraWorker(0);
     if (w && form && w->isEnable) {
-        const std::int16_t duration = storedInt16(form->Text8->text(), 0);
-        const std::int16_t quality = storedInt16(form->Text3->text(), 75);
+        // A box left empty falls back as it would on losing the focus.
+        const std::int16_t duration = storedInt16(form->Text8->text(), 100);
+        const std::int16_t quality = storedInt16(form->Text3->text(), 80);
         const std::int16_t slider = static_cast<std::int16_t>(form->Slider1->value());
         std::int32_t recordLen = 0;
         try {

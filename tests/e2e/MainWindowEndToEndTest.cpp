@@ -210,6 +210,31 @@ TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEveryth
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("mask0"))));
 }
 
+// Boxes cleared and never left hold no number when detection starts: each gives the worker
+// the value it would fall back to on losing the focus.
+TEST_F(MainWindowEndToEnd, StartDetectFallsBackOnEmptyCameraBoxes) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    window.show();
+    engine::cCheck* worker = window.CameraWorker(0);
+    ASSERT_NE(worker, nullptr);
+    ASSERT_TRUE(worker->isEnable);
+
+    frmSet* form = window.frmSets(0);
+    for (QLineEdit* box : {form->Text8, form->Text3, form->Text1})
+        box->clear();
+    window.ControlTab().Text3->setText(QStringLiteral("0"));
+    window.Start_Button->click();
+    for (int i = 0; i < 4 && window.Startnow() != RunDetecting; ++i)
+        tick();
+    ASSERT_EQ(window.Startnow(), RunDetecting);
+    EXPECT_EQ(worker->iDuration, 100);
+    EXPECT_EQ(worker->iPicQuality, 80);
+    EXPECT_EQ(worker->RecordLen, 0);
+}
+
 TEST_F(MainWindowEndToEnd, SecondInstanceCreatesReadsAndSavesNothing) {
     {
         frmDisplay window(services(/*previousInstance=*/true));
