@@ -225,7 +225,7 @@ TEST_F(LoopbackViewerTest, AudioLinkFromAnotherAddressIsClosed) {
     ViewerClient stranger;
     stranger.setSourceAddress(QHostAddress(QStringLiteral("127.0.0.2")));
     ASSERT_TRUE(stranger.connectAudio(port + 1));
-    EXPECT_TRUE(stranger.waitClosed());
+    EXPECT_TRUE(stranger.waitAudioClosed());
     ASSERT_TRUE(viewer.logIn(host.key, 60, 1000).has_value());
     // The viewer's own audio link is still taken afterwards.
     ASSERT_TRUE(viewer.connectAudio(port + 1));

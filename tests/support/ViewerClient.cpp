@@ -101,14 +101,22 @@ std::optional<ViewerClient::Packet> ViewerClient::nextAudioPacket(int timeoutMs)
     return next(audio_, audioBuffer_, timeoutMs);
 }
 
-bool ViewerClient::waitClosed(int timeoutMs) {
+bool ViewerClient::waitUnconnected(QTcpSocket& socket, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
-    while (video_.state() != QAbstractSocket::UnconnectedState) {
+    while (socket.state() != QAbstractSocket::UnconnectedState) {
         if (deadline.hasExpired())
             return false;
         pumpOnce();
     }
     return true;
+}
+
+bool ViewerClient::waitClosed(int timeoutMs) {
+    return waitUnconnected(video_, timeoutMs);
+}
+
+bool ViewerClient::waitAudioClosed(int timeoutMs) {
+    return waitUnconnected(audio_, timeoutMs);
 }
 
 bool ViewerClient::quietFor(int ms) {

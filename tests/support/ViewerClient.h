@@ -33,6 +33,8 @@ public:
     std::optional<Packet> nextAudioPacket(int timeoutMs = 5000);
     // True when the program closed the video link within the time.
     bool waitClosed(int timeoutMs = 5000);
+    // True when the program closed the audio link within the time.
+    bool waitAudioClosed(int timeoutMs = 5000);
     // Waits the time out and tells whether any packet came on the video link.
     bool quietFor(int ms);
 
@@ -54,6 +56,7 @@ private:
     bool connectLink(QTcpSocket& socket, quint16 port, int timeoutMs);
     std::optional<Packet> next(QTcpSocket& socket, QByteArray& buffer, int timeoutMs);
     void pumpOnce();
+    bool waitUnconnected(QTcpSocket& socket, int timeoutMs);
 
     std::function<void()> pump_;
     QHostAddress source_;
