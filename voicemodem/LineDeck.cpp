@@ -112,8 +112,13 @@ void LineDeck::ProbeModem(std::int32_t index) {
 
     const auto device = static_cast<std::uint32_t>(index);
     const Record caps = subs_.rlineGetDevCaps(device);
-    if (caps.usedSize() != 0)
-        modem.Name = subs_.GetVarInfo(caps, D::LineNameSize, D::LineNameOffset, D::FixedSize);
+    // A line without a name keeps "Not Available": an empty name would read as never probed.
+    if (caps.usedSize() != 0 && caps.word(D::LineNameSize) > 1) {
+        const QString name =
+            subs_.GetVarInfo(caps, D::LineNameSize, D::LineNameOffset, D::FixedSize);
+        if (!name.isEmpty())
+            modem.Name = name;
+    }
     modem.IsVoice = (caps.word(D::MediaModes) & tel::LINEMEDIAMODE_AUTOMATEDVOICE) != 0;
     modem.HasDTMF = (caps.word(D::MonitorDigitModes) & tel::LINEDIGITMODE_DTMF) != 0;
     modem.PermanentLineID = static_cast<std::int32_t>(caps.word(D::PermanentLineID));

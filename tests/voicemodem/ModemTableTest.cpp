@@ -123,6 +123,16 @@ TEST_F(DeckTest, UnreadableCapabilitiesGiveNotAvailable) {
     EXPECT_EQ(deck().GetModemName(0), QStringLiteral("Not Available"));
 }
 
+TEST_F(DeckTest, ALineWithoutANameIsProbedOnceAndShowsNoBox) {
+    tel::SimLineConfig line;
+    line.name.clear();
+    addVoiceModem(line);
+    EXPECT_EQ(deck().GetModemName(0), QStringLiteral("Not Available"));
+    EXPECT_EQ(deck().GetModemCaps(0), 255);
+    EXPECT_EQ(sim().count(SimFunction::lineOpen), 1);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 TEST_F(DeckTest, GetModemCapsClosesTheOpenModem) {
     addVoiceModem();
     deck().OpenModem(0, true, true);
