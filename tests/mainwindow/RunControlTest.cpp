@@ -258,3 +258,60 @@ TEST_F(RunControlTest, FailingStartOrStopStillRestartsTheMainLoop) {
     ticks(3); // and the loop goes on
     EXPECT_EQ(host.take().count(QStringLiteral("frame")), 3);
 }
+
+TEST_F(RunControlTest, CloseRequestByRunStateAndEnabledCameras) {
+    const struct {
+        RunState state;
+        bool cameraEnabled;
+        bool proceeds;
+        RunState after;
+        bool waits;
+    } cases[] = {
+        {RunStopped, true, false, RunClosing, false},
+        {RunStopped, false, false, RunClosing, false},
+        {RunCountDown, true, false, RunClosing, false},
+        {RunCountDown, false, false, RunClosing, false},
+        {RunDetecting, true, false, RunStopped, true},
+        {RunDetecting, false, false, RunClosing, false},
+        {RunClosing, true, true, RunClosing, false},
+        {RunClosing, false, true, RunClosing, false},
+    };
+    for (const auto& c : cases) {
+        FakeRuntime runtime;
+        RecordingHost recorder;
+        RunControl run{runtime, recorder};
+        runtime.setLocalDateTime(QDateTime(QDate(2026, 1, 5), QTime(12, 0, 0)));
+        run.VideoTimer().setInterval(RunControl::RunningInterval);
+        run.VideoTimer().setEnabled(true);
+        if (c.state == RunCountDown || c.state == RunDetecting) {
+            recorder.countDown =
+                c.state == RunCountDown ? QStringLiteral("5") : QStringLiteral("0");
+            run.Start_Button_Click();
+            runtime.advance(RunControl::RunningInterval);
+        } else if (c.state == RunClosing) {
+            run.closeRequested();
+        }
+        ASSERT_EQ(run.Startnow(), c.state);
+        recorder.enabled = c.cameraEnabled;
+
+        EXPECT_EQ(run.closeRequested(), c.proceeds) << c.state << " " << c.cameraEnabled;
+        EXPECT_EQ(run.Startnow(), c.after) << c.state << " " << c.cameraEnabled;
+        EXPECT_EQ(run.closeWaiting(), c.waits) << c.state << " " << c.cameraEnabled;
+    }
+}
+
+TEST_F(RunControlTest, CloseWaitCountsAcrossMidnight) {
+    rt.setLocalDateTime(QDateTime(QDate(2026, 1, 5), QTime(23, 59, 59, 0)));
+    control.Start_Button_Click();
+    host.countDown = QStringLiteral("0");
+    ticks(1);
+    ASSERT_EQ(control.Startnow(), RunDetecting);
+    rt.advance(400); // 23:59:59.700
+
+    EXPECT_FALSE(control.closeRequested());
+    rt.advance(450); // 00:00:00.150: elapsed rounds to 0, still waiting
+    EXPECT_TRUE(control.closeWaiting());
+    rt.advance(70);
+    EXPECT_FALSE(control.closeWaiting());
+    EXPECT_EQ(control.Startnow(), RunClosing);
+}
