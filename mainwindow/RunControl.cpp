@@ -67,14 +67,18 @@ void RunControl::tick() {
         }
     });
 
-    if (startnow_ == previousState_) {
+    // Detection left since the last tick counts as a change even when the run state is back at
+    // detecting: the worker is stopped and started afresh.
+    const bool leftDetection = detectionLeft_;
+    detectionLeft_ = false;
+    if (startnow_ == previousState_ && !leftDetection) {
         videoTimer_->setEnabled(true);
         return;
     }
     const RunState left = previousState_;
     previousState_ = startnow_;
     // Leaving detection always stops the worker, even when a state in between was missed.
-    if (left == RunDetecting && startnow_ != RunStopped)
+    if ((left == RunDetecting || leftDetection) && startnow_ != RunStopped)
         ignoringErrors([&] { host_.StopDetect(); });
     switch (startnow_) {
     case RunDetecting:
@@ -130,6 +134,7 @@ void RunControl::Start_Button_Click() {
     case RunDetecting:
         ignoringErrors([&] { host_.hangupAllViewers(); });
         startnow_ = RunStopped;
+        detectionLeft_ = true;
         break;
     case RunClosing:
         break;
@@ -176,6 +181,7 @@ bool RunControl::closeRequested() {
     switch (startnow_) {
     case RunDetecting:
         startnow_ = RunStopped;
+        detectionLeft_ = true;
         closeWaitCameras_ = host_.enabledCameraCount();
         closeWaitStart_ = runtime_.clock().secondsSinceMidnight();
         closeWaiting_ = true;

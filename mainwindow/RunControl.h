@@ -83,6 +83,8 @@ private:
 
     RunState startnow_ = RunStopped;
     RunState previousState_ = RunStopped;
+    // Start or a close request has left detection since the last tick.
+    bool detectionLeft_ = false;
     int lastMinute_ = 0;
     double countDownStart_ = 0;
     bool listenerStarted_ = false;

@@ -166,6 +166,23 @@ TEST_F(RunControlTest, LeavingDetectionAlwaysStops) {
     EXPECT_TRUE(host.take().contains(QStringLiteral("StopDetect")));
 }
 
+TEST_F(RunControlTest, DetectionLeftAndReachedAgainBetweenTicksStartsAfresh) {
+    control.Start_Button_Click();
+    ticks(7);
+    ASSERT_EQ(control.Startnow(), RunDetecting);
+    host.enabled = false;         // the camera is disconnected: ticks hold every change
+    control.Start_Button_Click(); // stop ...
+    control.Start_Button_Click(); // ... and count down again
+    ticks(10);
+    host.take();
+    host.enabled = true; // reconnected after the count-down has run out
+    ticks(1);
+    EXPECT_EQ(control.Startnow(), RunDetecting);
+    const QStringList calls = host.take();
+    EXPECT_EQ(calls.mid(calls.indexOf(QStringLiteral("StopDetect"))),
+              (QStringList{"StopDetect", "StartDetect"}));
+}
+
 TEST_F(RunControlTest, ScheduleRowHandedOverOnEveryNewMinute) {
     const struct {
         QDate day;
