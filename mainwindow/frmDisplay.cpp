@@ -230,10 +230,15 @@ void frmDisplay::FillModemList() {
         wizard_->setSkipModem();
         return;
     }
+    // Filling a list chooses its first entry; a modem is chosen only by the user or the store.
+    settings_->Combo2->setCurrentIndex(-1);
+    wizard_->Combo2->setCurrentIndex(-1);
     StoredSettings stored(services_.store);
     const std::int16_t saved = storedInt16(stored.get(QStringLiteral("voicemodem"), "-1"), -1);
-    if (saved >= 0 && saved < settings_->Combo2->count())
-        settings_->Combo2->setCurrentIndex(saved);
+    if (saved == -1)
+        settings_->Combo2->setEditText(QStringLiteral("Select Modem"));
+    else if (saved >= 0)
+        settings_->Combo2->setCurrentIndex(saved < settings_->Combo2->count() ? saved : 0);
 }
 
 // The first run: no "start_detect" yet. A stored value that is not a number is no first run.

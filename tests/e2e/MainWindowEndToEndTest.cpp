@@ -235,6 +235,34 @@ TEST_F(MainWindowEndToEnd, StartDetectFallsBackOnEmptyCameraBoxes) {
     EXPECT_EQ(worker->RecordLen, 0);
 }
 
+TEST_F(MainWindowEndToEnd, ModemListsChooseOnlyTheSavedModem) {
+    const struct {
+        const char* stored; // nullptr: absent
+        int index;
+        const char* text;
+        const char* savedAtExit;
+    } cases[] = {{nullptr, -1, "Select Modem", "-1"},
+                 {"-1", -1, "Select Modem", "-1"},
+                 {"0", 0, "Sim voice modem", "0"},
+                 {"5", 0, "Sim voice modem", "0"}};
+    for (const auto& c : cases) {
+        QFile::remove(storePath);
+        save(QStringLiteral("start_detect"), QStringLiteral("2"));
+        if (c.stored)
+            save(QStringLiteral("voicemodem"), QString::fromLatin1(c.stored));
+        {
+            frmDisplay window(services());
+            ASSERT_TRUE(window.Form_Load());
+            const std::string name = c.stored ? c.stored : "absent";
+            EXPECT_EQ(window.ControlTab().Combo2->currentIndex(), c.index) << name;
+            EXPECT_EQ(window.ControlTab().Combo2->currentText(), QString::fromLatin1(c.text))
+                << name;
+            EXPECT_EQ(window.wizard()->Combo2->currentIndex(), -1) << name;
+        }
+        EXPECT_EQ(stored(QStringLiteral("voicemodem")), QString::fromLatin1(c.savedAtExit));
+    }
+}
+
 TEST_F(MainWindowEndToEnd, SecondInstanceCreatesReadsAndSavesNothing) {
     {
         frmDisplay window(services(/*previousInstance=*/true));
