@@ -173,8 +173,12 @@ QWidget* MainSettings::buildViewerPage() {
 
 bool MainSettings::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
+        // The window coming back to the front returns the focus without the user moving it;
+        // only that would tick the dial-up box with no click to toggle it back.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool moved = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
         try {
-            if (watched == Check6)
+            if (watched == Check6 && moved)
                 Check6_GotFocus();
             else if (watched == Text13 || watched == Text15)
                 // After the box has placed its cursor for the click that gave the focus.

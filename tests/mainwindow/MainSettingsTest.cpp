@@ -299,6 +299,15 @@ TEST_F(MainSettingsTest, DialUpBoxAsksForAnAccountAndLogin) {
     enter(panel->Check6);
     EXPECT_FALSE(panel->Check6->isChecked());
     EXPECT_TRUE(host.status.isEmpty());
+
+    // The focus coming back with the window, or from a closed pop-up, is no visit to the box.
+    panel->Combo1->clear();
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent back(QEvent::FocusIn, reason);
+        QCoreApplication::sendEvent(panel->Check6, &back);
+        EXPECT_FALSE(panel->Check6->isChecked()) << reason;
+        EXPECT_TRUE(host.status.isEmpty()) << reason;
+    }
 }
 
 TEST_F(MainSettingsTest, PasswordTakesDigitsOnly) {
