@@ -1,3 +1,4 @@
+#include "common/RuntimeError.h"
 #include "engine/cCheck.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/frmDisplay.h"
@@ -260,6 +261,31 @@ TEST_F(MainWindowEndToEnd, ModemListsChooseOnlyTheSavedModem) {
             EXPECT_EQ(window.wizard()->Combo2->currentIndex(), -1) << name;
         }
         EXPECT_EQ(stored(QStringLiteral("voicemodem")), QString::fromLatin1(c.savedAtExit));
+    }
+}
+
+TEST_F(MainWindowEndToEnd, FailingUnloadStepsSkipNoSave) {
+    struct FailingCall : RecordingCall {
+        void UnloadAllObject() override { throw common::RuntimeError(5, QStringLiteral("gone")); }
+    } failingVoice;
+    struct FailingX10 : RecordingX10 {
+        void Form_Unload() override { throw common::RuntimeError(57, QStringLiteral("port")); }
+    } failingX10;
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    frmDisplayServices s = services();
+    {
+        frmDisplay window(frmDisplayServices{s.runtime, s.store, s.dialogs, s.sound, s.soundInput,
+                                             s.capture, s.newSocket, failingX10, failingVoice,
+                                             s.modems, s.webAlert, s.installation, s.appFolder,
+                                             false, s.captureUsable});
+        ASSERT_TRUE(window.Form_Load());
+        window.frmSets(0)->Text14->setText(QStringLiteral("Someone at the door"));
+        window.ControlTab().Text13->setText(QStringLiteral("5550100"));
+        window.close(); // stopped: marks closing
+        window.close(); // no camera runs the main loop: the second request unloads
+        // The camera's record is saved after the call controller and the X10 window failed.
+        EXPECT_EQ(stored(QStringLiteral("voicephone1")), QStringLiteral("5550100"));
+        EXPECT_EQ(stored(QStringLiteral("voicefile0")), QStringLiteral("Someone at the door"));
     }
 }
 
