@@ -59,6 +59,19 @@ struct RecordingHost : MainLoopHost {
     QStringList take() { return std::exchange(calls, {}); }
 };
 
+// Brings a fresh main loop with a connected camera to a run state.
+void reach(RunState state, RunControl& run, RecordingHost& host, FakeRuntime& runtime) {
+    run.VideoTimer().setInterval(RunControl::RunningInterval);
+    run.VideoTimer().setEnabled(true);
+    if (state == RunCountDown || state == RunDetecting) {
+        host.countDown = state == RunCountDown ? QStringLiteral("5") : QStringLiteral("0");
+        run.Start_Button_Click();
+        runtime.advance(RunControl::RunningInterval);
+    } else if (state == RunClosing) {
+        run.closeRequested();
+    }
+}
+
 struct RunControlTest : ::testing::Test {
     FakeRuntime rt;
     RecordingHost host;
@@ -298,16 +311,7 @@ TEST_F(RunControlTest, CloseRequestByRunStateAndEnabledCameras) {
         RecordingHost recorder;
         RunControl run{runtime, recorder};
         runtime.setLocalDateTime(QDateTime(QDate(2026, 1, 5), QTime(12, 0, 0)));
-        run.VideoTimer().setInterval(RunControl::RunningInterval);
-        run.VideoTimer().setEnabled(true);
-        if (c.state == RunCountDown || c.state == RunDetecting) {
-            recorder.countDown =
-                c.state == RunCountDown ? QStringLiteral("5") : QStringLiteral("0");
-            run.Start_Button_Click();
-            runtime.advance(RunControl::RunningInterval);
-        } else if (c.state == RunClosing) {
-            run.closeRequested();
-        }
+        reach(c.state, run, recorder, runtime);
         ASSERT_EQ(run.Startnow(), c.state);
         recorder.enabled = c.cameraEnabled;
 
@@ -331,4 +335,29 @@ TEST_F(RunControlTest, CloseWaitCountsAcrossMidnight) {
     rt.advance(70);
     EXPECT_FALSE(control.closeWaiting());
     EXPECT_EQ(control.Startnow(), RunClosing);
+}
+
+TEST_F(RunControlTest, StartButtonByRunState) {
+    const struct {
+        RunState state;
+        RunState after;
+        QStringList calls;
+    } cases[] = {
+        {RunStopped, RunCountDown, {"listener", "Stopd"}},
+        {RunCountDown, RunStopped, {"Startd"}},
+        {RunDetecting, RunStopped, {"hangup"}},
+        {RunClosing, RunClosing, {}},
+    };
+    for (const auto& c : cases) {
+        FakeRuntime runtime;
+        RecordingHost recorder;
+        RunControl run{runtime, recorder};
+        reach(c.state, run, recorder, runtime);
+        ASSERT_EQ(run.Startnow(), c.state);
+        recorder.take();
+
+        run.Start_Button_Click();
+        EXPECT_EQ(run.Startnow(), c.after) << c.state;
+        EXPECT_EQ(recorder.take(), c.calls) << c.state;
+    }
 }
