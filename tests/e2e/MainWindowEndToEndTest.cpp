@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -161,7 +162,9 @@ TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEveryth
     ASSERT_TRUE(window.Form_Load());
     EXPECT_EQ(journal, (QStringList{"frmIO load", "ObjVoice PhoneNum", "CamCombo Camera 1",
                                     "FillModemList"}));
-    EXPECT_EQ(window.RemoteKey().size(), 8);
+    // The run's key is compared without being shown.
+    static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
+    EXPECT_TRUE(eightDigits.match(window.RemoteKey()).hasMatch());
     window.show(); // the first activation connects camera 0
     engine::cCheck* worker = window.CameraWorker(0);
     ASSERT_NE(worker, nullptr);
