@@ -2,6 +2,7 @@
 
 #include "common/Conversions.h"
 #include "engine/CaptureSize.h"
+#include "engine/SharedHelpers.h"
 #include "engine/cCheck.h"
 #include "engine/frmPrinta.h"
 #include "mainwindow/CameraLinks.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace mainwindow {
@@ -39,6 +41,7 @@ template <typename Step> void guarded(Step&& step) {
 }
 
 inline const QString IconOff = QStringLiteral("WOFF");
+inline const QString OnlineHelpAddress = QStringLiteral("https://tavix.example.net/help/");
 
 QLabel* indicator(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -84,6 +87,7 @@ void frmDisplay::buildLayout() {
     }
     Start_Button = new QPushButton(QStringLiteral("Start Detect Now"), this);
     Start_Button->setObjectName(QStringLiteral("Start_Button"));
+    setStartButtonIcon(QStringLiteral("Startd"));
     connect(Start_Button, &QPushButton::clicked, this,
             [this] { guarded([&] { run_->Start_Button_Click(); }); });
     side->addWidget(Start_Button);
@@ -97,7 +101,8 @@ void frmDisplay::buildLayout() {
     side->addWidget(cameraButton);
     side->addStretch();
 
-    const QStringList buttonTexts = {QStringLiteral("Exit"), QStringLiteral("Min")};
+    const QStringList buttonTexts = {QStringLiteral("Exit"), QStringLiteral("Min"),
+                                     QStringLiteral("Web Help")};
     for (int i = 0; i < buttonTexts.size(); ++i) {
         Butt[static_cast<std::size_t>(i)] = new QPushButton(buttonTexts[i], this);
         Butt[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("Butt%1").arg(i));
@@ -106,6 +111,7 @@ void frmDisplay::buildLayout() {
     connect(Butt[0], &QPushButton::clicked, this,
             [this] { guarded([&] { run_->Exit_Button_Click(); }); });
     connect(Butt[1], &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(Butt[2], &QPushButton::clicked, this, [] { engine::OpenDocument(OnlineHelpAddress); });
 
     auto* top = new QHBoxLayout;
     top->addWidget(videoArea_, 1);
@@ -479,7 +485,9 @@ void frmDisplay::beep() {
 }
 
 void frmDisplay::setStartButtonIcon(const QString& resource) {
-    Start_Button->setProperty("icon", resource);
+    const bool stop = resource == QStringLiteral("Stopd");
+    Start_Button->setIcon(
+        style()->standardIcon(stop ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
     Start_Button->setText(resource == QStringLiteral("Stopd") ? QStringLiteral("Stop")
                                                               : QStringLiteral("Start Detect Now"));
 }

@@ -11,6 +11,7 @@
 #include "platform/runtime/FakeRuntime.h"
 #include "platform/settings/IniSettingsStore.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/Shell.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -346,4 +347,17 @@ TEST_F(MainWindowEndToEnd, FirstRunOnlyWhenStartDetectIsAbsent) {
             EXPECT_EQ(after, before); // refusal leaves the store as it was
         }
     }
+}
+
+TEST_F(MainWindowEndToEnd, StartButtonIconAndWebHelp) {
+    frmDisplay window(services());
+    EXPECT_FALSE(window.Start_Button->icon().isNull());
+    EXPECT_EQ(window.Start_Button->text(), QStringLiteral("Start Detect Now"));
+
+    platform::ui::RecordingShell shell;
+    platform::ui::setCurrentShell(&shell);
+    window.Butt[2]->click();
+    platform::ui::setCurrentShell(nullptr);
+    ASSERT_EQ(shell.opened.size(), 1);
+    EXPECT_EQ(shell.opened.first().scheme(), QStringLiteral("https"));
 }
