@@ -21,8 +21,7 @@ function(tavix_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120
-               ENVIRONMENT "${TAVIX_TEST_ENVIRONMENT}")
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
 endfunction()
 
 # tavix_benchmark(NAME SOURCES ... LIBS ...)

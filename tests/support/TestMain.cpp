@@ -1,10 +1,23 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// Sanitizer settings of every test binary, built in so that they hold however a test is started.
+// use_tls=0: the leak checker's tracer crashes on the dynamic thread-local blocks that libraries
+// loaded at run time leave behind. The suppressions name what system libraries keep for good.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_options() {
+    return "use_tls=0:print_suppressions=0:suppressions=" TAVIX_LSAN_SUPPRESSIONS;
+}
+
+extern "C" __attribute__((used, visibility("default"))) const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
 // Every test binary gets a QApplication so that widgets, timers and sockets work headless.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The media framework scans its plug-ins in this process rather than in a forked helper.
+    qputenv("GST_REGISTRY_FORK", "no");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
