@@ -4,8 +4,9 @@
 // Sanitizer settings of every test binary, built in so that they hold however a test is started.
 // use_tls=0: the leak checker's tracer crashes on the dynamic thread-local blocks that libraries
 // loaded at run time leave behind. The suppressions name what system libraries keep for good.
+#define TAVIX_LSAN_OPTIONS "use_tls=0:print_suppressions=0:suppressions=" TAVIX_LSAN_SUPPRESSIONS
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_options() {
-    return "use_tls=0:print_suppressions=0:suppressions=" TAVIX_LSAN_SUPPRESSIONS;
+    return TAVIX_LSAN_OPTIONS;
 }
 
 extern "C" __attribute__((used, visibility("default"))) const char* __ubsan_default_options() {
@@ -16,6 +17,9 @@ extern "C" __attribute__((used, visibility("default"))) const char* __ubsan_defa
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Programs a test starts (the registration tool) check for leaks the same way.
+    if (qEnvironmentVariableIsEmpty("LSAN_OPTIONS"))
+        qputenv("LSAN_OPTIONS", TAVIX_LSAN_OPTIONS);
     // The media framework scans its plug-ins in this process rather than in a forked helper.
     qputenv("GST_REGISTRY_FORK", "no");
     QApplication app(argc, argv);
