@@ -30,7 +30,8 @@ QByteArray encodeJpeg(const BottomUpBgr& picture, int quality) {
     if (quality < 1 || quality > 100)
         throw common::RuntimeError(ErrEncode, QStringLiteral("JPEG quality out of range"));
 
-    std::unique_ptr<void, HandleCloser> handle(tjInitCompress());
+    // One encoder per thread, kept: setting one up costs as much as encoding a small frame.
+    thread_local std::unique_ptr<void, HandleCloser> handle(tjInitCompress());
     if (!handle)
         throw common::RuntimeError(ErrEncode, QStringLiteral("JPEG encoder not available"));
 
