@@ -1,3 +1,4 @@
+#include "ViewerClient.h"
 #include "common/RuntimeError.h"
 #include "engine/cCheck.h"
 #include "mainwindow/MainWindowSeams.h"
@@ -16,10 +17,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -360,4 +363,41 @@ TEST_F(MainWindowEndToEnd, StartButtonIconAndWebHelp) {
     platform::ui::setCurrentShell(nullptr);
     ASSERT_EQ(shell.opened.size(), 1);
     EXPECT_EQ(shell.opened.first().scheme(), QStringLiteral("https"));
+}
+
+TEST_F(MainWindowEndToEnd, RemoteViewerLogsInWithTheRunKeyAndReceivesTheLivePicture) {
+    quint16 port = 0;
+    for (int attempt = 0; attempt < 50 && port == 0; ++attempt) {
+        QTcpServer video, audio;
+        if (video.listen(QHostAddress::LocalHost, 0) && video.serverPort() < 65535 &&
+            audio.listen(QHostAddress::LocalHost, video.serverPort() + 1))
+            port = video.serverPort();
+    }
+    ASSERT_NE(port, 0);
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    save(QStringLiteral("RemotePort0"), QString::number(port));
+
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    window.show();
+    ASSERT_TRUE(window.CameraWorker(0)->isEnable);
+    tick();                       // a first frame on the surface
+    window.Start_Button->click(); // the first press opens the viewer port
+
+    ViewerClient viewer{[this] {
+        QCoreApplication::processEvents();
+        rt.pumpEvents();
+    }};
+    ASSERT_TRUE(viewer.connectVideo(port));
+    const auto reply = viewer.connectRequest();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(*reply, QStringLiteral("140---")); // connected, 320 x 240, no audio, no appliances
+    EXPECT_EQ(window.NumOfRemoteConnect(), 1);
+
+    const auto last = viewer.logIn(window.RemoteKey(), 60, 4096);
+    ASSERT_TRUE(last.has_value());
+    const auto frame = viewer.fetchFrame(*last, 4096);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(QImage::fromData(*frame, "JPG").size(), QSize(320, 240));
 }
