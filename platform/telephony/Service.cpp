@@ -315,6 +315,14 @@ bool versionOk(std::uint32_t version, std::uint32_t low, std::uint32_t high) {
            version <= std::min(high, TAPI_VERSION_1_4);
 }
 
+// The highest version both an application's range and a device's range allow; 0 when none.
+std::uint32_t negotiatedVersion(std::uint32_t appLow, std::uint32_t appHigh,
+                                std::uint32_t deviceLow, std::uint32_t deviceHigh) {
+    const std::uint32_t high = std::min({appHigh, deviceHigh, TAPI_VERSION_1_4});
+    const std::uint32_t low = std::max({appLow, deviceLow, TAPI_VERSION_1_3});
+    return low > high || appLow > appHigh ? 0 : high;
+}
+
 std::uint32_t lineDeviceOf(HLine line) {
     const auto it = svc().lines.find(line);
     return it == svc().lines.end() ? NoDevice : it->second.device;
@@ -470,12 +478,11 @@ std::int32_t lineNegotiateAPIVersion(HLineApp lineApp, std::uint32_t deviceID,
         const SimLineConfig* line = svc().lineDevice(deviceID);
         if (!line)
             return LINEERR_BADDEVICEID;
-        const std::uint32_t high =
-            std::min({apiHighVersion, line->apiHighVersion, TAPI_VERSION_1_4});
-        const std::uint32_t low = std::max({apiLowVersion, line->apiLowVersion, TAPI_VERSION_1_3});
-        if (low > high || apiLowVersion > apiHighVersion)
+        const std::uint32_t version = negotiatedVersion(apiLowVersion, apiHighVersion,
+                                                        line->apiLowVersion, line->apiHighVersion);
+        if (version == 0)
             return LINEERR_INCOMPATIBLEAPIVERSION;
-        apiVersion = high;
+        apiVersion = version;
         extensionID = LineExtensionID{};
         return 0;
     });
@@ -992,12 +999,11 @@ std::int32_t phoneNegotiateAPIVersion(HPhoneApp phoneApp, std::uint32_t deviceID
         const SimPhoneConfig* phone = svc().phoneDevice(deviceID);
         if (!phone)
             return PHONEERR_BADDEVICEID;
-        const std::uint32_t high =
-            std::min({apiHighVersion, phone->apiHighVersion, TAPI_VERSION_1_4});
-        const std::uint32_t low = std::max({apiLowVersion, phone->apiLowVersion, TAPI_VERSION_1_3});
-        if (low > high || apiLowVersion > apiHighVersion)
+        const std::uint32_t version = negotiatedVersion(
+            apiLowVersion, apiHighVersion, phone->apiLowVersion, phone->apiHighVersion);
+        if (version == 0)
             return PHONEERR_INCOMPATIBLEAPIVERSION;
-        apiVersion = high;
+        apiVersion = version;
         extensionID = LineExtensionID{};
         return 0;
     });
