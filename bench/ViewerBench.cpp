@@ -3,7 +3,7 @@
 #include "ViewerClient.h"
 #include "callsviewing/RemoteListener.h"
 #include "platform/net/TcpStreamSocket.h"
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -2,8 +2,9 @@
 // scan, at the capture sizes a camera offers; and the viewers' JPEG frame against a bare
 // TurboJPEG call on the same surface, which is the floor.
 #include "engine/cCheck.h"
+#include "platform/audio/testing/RecordingSoundPlayer.h"
 #include "platform/capture/ScriptedGrabber.h"
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QApplication>
 #include <QRandomGenerator>

@@ -3,7 +3,6 @@
 #include "platform/runtime/Runtime.h"
 
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 namespace platform::audio {
@@ -37,13 +36,6 @@ private:
     QString audioSink_;
     std::unique_ptr<platform::runtime::Timer> watchTimer_;
     std::unique_ptr<Pipeline> pipeline_;
-};
-
-// Remembers what it was asked to play.
-class RecordingSoundPlayer : public SoundPlayer {
-public:
-    void play(const QString& path) override { played.append(path); }
-    QStringList played;
 };
 
 } // namespace platform::audio

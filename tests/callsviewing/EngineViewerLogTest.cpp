@@ -1,7 +1,7 @@
 #include "callsviewing/EngineViewerLog.h"
 
 #include "engine/frmPrinta.h"
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "callsviewing/TCPClientSocket.h"
 
 #include "common/RuntimeError.h"
-#include "platform/net/FakeStreamSocket.h"
+#include "platform/net/testing/FakeStreamSocket.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/audio/GsmCodec.h"
 #include "platform/audio/GsmSoundInput.h"
 #include "platform/net/TcpStreamSocket.h"
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>

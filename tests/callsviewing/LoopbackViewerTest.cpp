@@ -4,7 +4,7 @@
 #include "callsviewing/RemoteListener.h"
 #include "callsviewing/SoundRecorder.h"
 #include "platform/net/TcpStreamSocket.h"
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

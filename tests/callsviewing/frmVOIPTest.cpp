@@ -3,8 +3,8 @@
 #include "ConnectionFakes.h"
 #include "ScriptedSoundInput.h"
 #include "callsviewing/LinkPacket.h"
-#include "platform/net/FakeStreamSocket.h"
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/net/testing/FakeStreamSocket.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QCoreApplication>
 #include <QPointer>

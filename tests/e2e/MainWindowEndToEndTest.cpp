@@ -5,14 +5,14 @@
 #include "mainwindow/frmDisplay.h"
 #include "mainwindow/frmSet.h"
 #include "platform/audio/SoundInput.h"
-#include "platform/audio/SoundPlayer.h"
+#include "platform/audio/testing/RecordingSoundPlayer.h"
 #include "platform/capture/CapturePageDialogs.h"
 #include "platform/capture/GstCaptureSystem.h"
 #include "platform/net/TcpStreamSocket.h"
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/settings/IniSettingsStore.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/Shell.h"
+#include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

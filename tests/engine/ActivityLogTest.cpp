@@ -1,5 +1,5 @@
 #include "engine/ActivityLog.h"
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QFile>
 #include <QTemporaryDir>

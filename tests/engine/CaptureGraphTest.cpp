@@ -1,6 +1,6 @@
 #include "CaptureFakes.h"
-#include "platform/runtime/FakeRuntime.h"
-#include "platform/settings/MemorySettingsStore.h"
+#include "platform/runtime/testing/FakeRuntime.h"
+#include "platform/settings/testing/MemorySettingsStore.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

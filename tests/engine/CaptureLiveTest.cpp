@@ -1,7 +1,7 @@
 #include "CaptureFakes.h"
 #include "platform/capture/GstCaptureSystem.h"
 #include "platform/runtime/QtRuntime.h"
-#include "platform/settings/MemorySettingsStore.h"
+#include "platform/settings/testing/MemorySettingsStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "engine/cCheck.h"
 #include "platform/capture/GstCaptureSystem.h"
 #include "platform/runtime/QtRuntime.h"
-#include "platform/settings/MemorySettingsStore.h"
+#include "platform/settings/testing/MemorySettingsStore.h"
 #include "tests/engine/WorkerFakes.h"
 
 #include <QElapsedTimer>

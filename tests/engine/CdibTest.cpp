@@ -1,5 +1,5 @@
 #include "engine/cdib.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <QFile>
 #include <QTemporaryDir>

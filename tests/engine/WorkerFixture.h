@@ -2,7 +2,7 @@
 
 #include "engine/cCheck.h"
 #include "platform/capture/ScriptedGrabber.h"
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 #include "tests/engine/WorkerFakes.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "mainwindow/frmCapDev.h"
 #include "mainwindow/frmLogin.h"
 #include "mainwindow/frmSet.h"
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/settings/IniSettingsStore.h"
 #include "tests/mainwindow/SettingsFixture.h"
 

@@ -1,6 +1,6 @@
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/frmSet.h"
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 #include "tests/mainwindow/SettingsFixture.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "mainwindow/RunControl.h"
 
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

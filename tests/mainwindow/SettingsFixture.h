@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mainwindow/StoredSettings.h"
-#include "platform/settings/MemorySettingsStore.h"
+#include "platform/settings/testing/MemorySettingsStore.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>

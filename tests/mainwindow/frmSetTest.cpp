@@ -1,6 +1,6 @@
 #include "mainwindow/frmSet.h"
 #include "mainwindow/WeekScheduleRow.h"
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 #include "tests/mainwindow/SettingsFixture.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 // A LineDeck over the sim provider with fake time, recording dialogs and recorded events.
 
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/telephony/SimProvider.h"
 #include "voicemodem/LineDeck.h"
 

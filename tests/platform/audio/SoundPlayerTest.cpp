@@ -1,6 +1,7 @@
 #include "platform/audio/SoundPlayer.h"
 
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/audio/testing/RecordingSoundPlayer.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QDataStream>
 #include <QFile>

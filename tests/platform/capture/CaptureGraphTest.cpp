@@ -1,8 +1,8 @@
 #include "common/RuntimeError.h"
 #include "platform/capture/GstCaptureSystem.h"
 #include "platform/capture/VideoWidget.h"
-#include "platform/runtime/FakeRuntime.h"
 #include "platform/runtime/QtRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "common/RuntimeError.h"
 #include "platform/com/Loader.h"
 #include "platform/com/Registry.h"
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "platform/settings/IniSettingsStore.h"
-#include "platform/settings/MemorySettingsStore.h"
 #include "platform/settings/SecretBox.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/settings/testing/MemorySettingsStore.h"
 
 #include <QDir>
 #include <QFile>

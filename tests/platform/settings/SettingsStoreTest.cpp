@@ -1,6 +1,6 @@
 #include "common/RuntimeError.h"
 #include "platform/settings/IniSettingsStore.h"
-#include "platform/settings/MemorySettingsStore.h"
+#include "platform/settings/testing/MemorySettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "platform/telephony/Telephony.h"
 #include "common/RuntimeError.h"
-#include "platform/runtime/FakeRuntime.h"
 #include "platform/runtime/QtRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/telephony/SimProvider.h"
 
 #include <QFile>

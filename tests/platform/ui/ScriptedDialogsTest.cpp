@@ -1,4 +1,4 @@
-#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/net/FakeStreamSocket.h"
+#include "platform/net/testing/FakeStreamSocket.h"
 
 #include "common/RuntimeError.h"
 

@@ -1,4 +1,4 @@
-#include "platform/settings/MemorySettingsStore.h"
+#include "platform/settings/testing/MemorySettingsStore.h"
 
 #include "platform/settings/SecretBox.h"
 
