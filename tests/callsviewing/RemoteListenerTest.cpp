@@ -171,8 +171,9 @@ TEST_F(RemoteListenerTest, AudioPortOnlyWithSoundInput) {
         FakeStreamSocket* audioSocket = made.back();
         EXPECT_EQ(listener->loadedForms()[0]->AudioPortOpen(), c.opened);
         EXPECT_EQ(audioSocket->listening, c.opened);
-        if (c.opened)
+        if (c.opened) {
             EXPECT_EQ(audioSocket->localPort(), 7001);
+        }
         endConnection();
     }
 }

@@ -95,8 +95,9 @@ TEST_F(frmVOIPTest, ConnectRequestIsAnsweredWithSizeAudioFlagAndAppliances) {
         delete form.data();
         load();
         appliances.items = c.items;
-        if (c.audioPort)
+        if (c.audioPort) {
             ASSERT_TRUE(form->OpenAudioPort(6001));
+        }
         send(CmdConnect, c.request);
         const auto packets = replies();
         if (c.reply.isEmpty()) {
