@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -20,17 +19,6 @@ QUrl shellTarget(const QString& pathOrAddress);
 class DesktopShell : public Shell {
 public:
     bool open(const QUrl& target) override;
-};
-
-// For tests: records what was opened and answers with a set result.
-class RecordingShell : public Shell {
-public:
-    bool open(const QUrl& target) override {
-        opened.append(target);
-        return result;
-    }
-    QList<QUrl> opened;
-    bool result = true;
 };
 
 // The shell the program's helpers use: the desktop's unless another was installed.

@@ -12,6 +12,7 @@
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/settings/IniSettingsStore.h"
 #include "platform/ui/Shell.h"
+#include "platform/ui/testing/RecordingShell.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <QApplication>

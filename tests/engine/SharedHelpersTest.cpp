@@ -1,6 +1,7 @@
 #include "engine/SharedHelpers.h"
 #include "common/RuntimeError.h"
 #include "platform/ui/Shell.h"
+#include "platform/ui/testing/RecordingShell.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <QDir>

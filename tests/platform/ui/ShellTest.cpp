@@ -1,4 +1,5 @@
 #include "platform/ui/Shell.h"
+#include "platform/ui/testing/RecordingShell.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
