@@ -41,6 +41,8 @@ CASES = [
     ("tests/e2e/A.cpp", '"voicemodem/LineDeck.h"', True),
     ("tests/e2e/B.cpp", '"mainwindow/frmDisplay.h"', False),
     ("bench/A.cpp", '"platform/runtime/testing/FakeRuntime.h"', False),
+    ("tests/unknown/A.cpp", '"common/Ticks.h"', True),
+    ("fuzz/A.cpp", '"homeautomation/Hex.h"', False),
 ]
 SUPPORT = ["tests/support/ViewerClient.h", "tests/engine/Local.h"]
 
