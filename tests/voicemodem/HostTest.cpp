@@ -68,7 +68,10 @@ protected:
         delete registryDir;
         registryDir = nullptr;
     }
-    void SetUp() override { sim().reset(); }
+    void SetUp() override {
+        sim().reset();
+        sim().recordRequests();
+    }
     void TearDown() override {
         control.reset();
         sim().reset();
