@@ -66,6 +66,17 @@ void TelephonyCallbacks::lineMessage(std::uint32_t hDevice, std::uint32_t dwMess
     case tel::LINE_REPLY:
         dialReply(dwParam1, static_cast<std::int32_t>(dwParam2));
         break;
+    case tel::LINE_CLOSE:
+        // The modem went away with its line: a later OpenModem starts afresh, and a host in a
+        // call learns that it ended.
+        if (hDevice == state_.openLine && hDevice != 0) {
+            const bool inCall = state_.currentCall != 0;
+            state_.openLine = 0;
+            state_.clearCall();
+            if (inCall)
+                form_.PingIdle();
+        }
+        break;
     default:
         break;
     }

@@ -97,8 +97,9 @@ public:
     // False when the message names a call handle, line or phone that is gone.
     bool stillAddressable(std::uint32_t message, std::uint32_t device, Kind kind) const;
 
-    // Asks the provider for an asynchronous action: what it reports meanwhile waits until the
-    // request's reply is posted (release) or is forgotten with a failed one (discard).
+    // Asks the provider for an asynchronous action: the call states and hook changes it reports
+    // meanwhile wait until the request's reply is posted (release) or are forgotten with a
+    // failed one (discard).
     std::int32_t holding(const std::function<std::int32_t()>& action);
     void releaseHeld();
     void discardHeld();

@@ -313,6 +313,23 @@ TEST_F(CallStateLogic, AFailedDialReplyLeavesAnotherCallAlone) {
     EXPECT_EQ(events.errors(), QStringList({"Error(12,Failed To Make Call)"}));
 }
 
+TEST_F(DeckTest, ALostModemEndsTheCallAndCanBeOpenedAgain) {
+    addVoiceModem();
+    deck().OpenModem(0, false, true);
+    sim().offerCall(0, {}, {});
+    settle();
+    deck().Answer();
+    settle();
+    events.take();
+    sim().loseLine(0);
+    settle();
+    EXPECT_EQ(events.take(), QStringList({"Disconnected()"}));
+    EXPECT_EQ(state.openLine, 0u);
+    deck().OpenModem(0, false, true);
+    EXPECT_TRUE(events.errors().isEmpty());
+    EXPECT_EQ(sim().openLineCount(0), 1);
+}
+
 struct CallerCase {
     const char* name;
     QString number, nameText;
