@@ -31,7 +31,7 @@ inline QString simFunctionName(SimFunction function) {
 
 class SimWaveIn;
 
-class SimProvider final : public Provider, public RequestTap {
+class SimProvider : public Provider, public RequestTap {
 public:
     // Makes the sim the service's provider with no devices, one default location, no injected
     // results, no scripts and no records; every application is shut down silently.

@@ -886,7 +886,7 @@ TEST_F(TelephonyTest, RequestsAndPcmAreKeptOnlyWhenAsked) {
 TEST_F(TelephonyTest, OnlyTouchTonesReachTheDigitWatch) {
     addVoiceModem();
     initialize();
-    const HLine line = openLine();
+    openLine();
     ASSERT_TRUE(sim().offerCall(0, QString(), QString()));
     const HCall call = takeLine().at(0).device;
     ASSERT_GT(lineAnswer(call, QByteArray(1, '\1'), 1), 0);
@@ -903,7 +903,6 @@ TEST_F(TelephonyTest, OnlyTouchTonesReachTheDigitWatch) {
         const auto messages = takeLine();
         EXPECT_EQ(messages.size(), c.passes ? 1u : 0u) << int(c.digit);
     }
-    (void)line;
 }
 
 TEST_F(TelephonyTest, ALostModemClosesItsLinesAndEndsTheirCall) {
