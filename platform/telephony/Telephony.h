@@ -11,6 +11,8 @@
 // with, never inside the call that caused them; none reaches an application after its shutdown,
 // nor names a call handle, line or phone that was released or closed before its delivery.
 //
+// The devices are a provider's (Provider.h); the telephony configuration file names which.
+//
 // Records are byte blocks the caller allocates with their total size in the first word; the
 // service fills what fits and reports the needed and used sizes. Field offsets are those of the
 // published 1.4 layouts and are named below.
