@@ -131,7 +131,9 @@ std::int32_t lineOpen(HLineApp lineApp, std::uint32_t deviceID, HLine& line,
         if ((privileges & LINECALLPRIVILEGE_OWNER) &&
             (mediaModes == 0 || (mediaModes & ~config->mediaModes)))
             return LINEERR_INVALMEDIAMODE;
-        if (const std::int32_t refused = svc().provider().openLine(deviceID); refused != 0)
+        if (const std::int32_t refused =
+                svc().provider().openLine(deviceID, *svc().lineApps.at(lineApp).runtime);
+            refused != 0)
             return refused;
         const HLine handle = svc().newHandle();
         svc().lines[handle] =

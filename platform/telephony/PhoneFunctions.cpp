@@ -71,7 +71,9 @@ std::int32_t phoneOpen(HPhoneApp phoneApp, std::uint32_t deviceID, HPhone& phone
             return PHONEERR_INCOMPATIBLEAPIVERSION;
         if (privilege != PHONEPRIVILEGE_OWNER && privilege != PHONEPRIVILEGE_MONITOR)
             return PHONEERR_INVALPRIVILEGE;
-        if (const std::int32_t refused = svc().provider().openPhone(deviceID); refused != 0)
+        if (const std::int32_t refused =
+                svc().provider().openPhone(deviceID, *svc().phoneApps.at(phoneApp).runtime);
+            refused != 0)
             return refused;
         const HPhone handle = svc().newHandle();
         svc().phones[handle] =

@@ -137,10 +137,11 @@ public:
     virtual const LineDeviceCaps* lineCaps(std::uint32_t line) const = 0;
     virtual const PhoneDeviceCaps* phoneCaps(std::uint32_t phone) const = 0;
 
-    // Each open and close of a device by an application.
-    virtual std::int32_t openLine(std::uint32_t line) = 0;
+    // Each open and close of a device by an application; what the device does from then on runs
+    // on the loop of the runtime the application initialised with.
+    virtual std::int32_t openLine(std::uint32_t line, platform::runtime::Runtime& runtime) = 0;
     virtual void closeLine(std::uint32_t line) = 0;
-    virtual std::int32_t openPhone(std::uint32_t phone) = 0;
+    virtual std::int32_t openPhone(std::uint32_t phone, platform::runtime::Runtime& runtime) = 0;
     virtual void closePhone(std::uint32_t phone) = 0;
 
     // Call control of the line's one call; the service has checked handles, privileges and

@@ -470,7 +470,7 @@ const PhoneDeviceCaps* SimProvider::phoneCaps(std::uint32_t phone) const {
     return phone < phones_.size() ? &phones_[phone] : nullptr;
 }
 
-std::int32_t SimProvider::openLine(std::uint32_t line) {
+std::int32_t SimProvider::openLine(std::uint32_t line, platform::runtime::Runtime&) {
     ++openLines_[line];
     return 0;
 }
@@ -480,7 +480,7 @@ void SimProvider::closeLine(std::uint32_t line) {
         openLines_.erase(line);
 }
 
-std::int32_t SimProvider::openPhone(std::uint32_t phone) {
+std::int32_t SimProvider::openPhone(std::uint32_t phone, platform::runtime::Runtime&) {
     statusOf(phone);
     ++openPhones_[phone];
     return 0;

@@ -114,9 +114,9 @@ public:
     std::uint32_t phoneCount() const override { return static_cast<std::uint32_t>(phones_.size()); }
     const LineDeviceCaps* lineCaps(std::uint32_t line) const override;
     const PhoneDeviceCaps* phoneCaps(std::uint32_t phone) const override;
-    std::int32_t openLine(std::uint32_t line) override;
+    std::int32_t openLine(std::uint32_t line, platform::runtime::Runtime& runtime) override;
     void closeLine(std::uint32_t line) override;
-    std::int32_t openPhone(std::uint32_t phone) override;
+    std::int32_t openPhone(std::uint32_t phone, platform::runtime::Runtime& runtime) override;
     void closePhone(std::uint32_t phone) override;
     std::int32_t dial(std::uint32_t line, const QString& address,
                       std::uint32_t countryCode) override;
