@@ -19,7 +19,7 @@ public:
         return new LineDeckControl(site, processState(), makeQtLineDeckDialogs());
     }
     void release(platform::com::Control* control) override {
-        delete static_cast<LineDeckControl*>(control);
+        static_cast<LineDeckControl*>(control)->release();
     }
 };
 

@@ -71,6 +71,18 @@ QString safeCallerText(const QString& text) {
     return safe;
 }
 
+std::int32_t GoldSubs::readWhole(Record& record, const std::function<std::int32_t(Record&)>& read) {
+    std::int32_t result = read(record);
+    // A record too small for its texts comes back with them left out: grow it and ask again.
+    for (int tries = 0; result >= 0 && tries < 3 && record.neededSize() > record.size(); ++tries) {
+        Record bigger(record.neededSize());
+        result = read(bigger);
+        if (result >= 0)
+            record = std::move(bigger);
+    }
+    return result;
+}
+
 // ---- start-up and shut-down ----
 
 void GoldSubs::rlineInitialize(platform::runtime::Runtime& runtime, tel::LineCallback lineCallback,
@@ -220,8 +232,12 @@ QString GoldSubs::rlineTranslateAddress(QString& number) {
     using T = tel::LineTranslateOutputLayout;
     return trapped("rlineTranslateAddress", QString(), [&] {
         Record output(recordSize::TranslateOutput);
-        if (tel::lineTranslateAddress(state_.lineApp, static_cast<std::uint32_t>(state_.ModemID),
-                                      ApiVersion, number, 0, 0, output) != 0) {
+        const auto translate = [&](Record& into) {
+            return tel::lineTranslateAddress(state_.lineApp,
+                                             static_cast<std::uint32_t>(state_.ModemID), ApiVersion,
+                                             number, 0, 0, into);
+        };
+        if (readWhole(output, translate) != 0) {
             if (state_.callbackForm)
                 state_.callbackForm->PingError(14,
                                                QStringLiteral("Failed To Translate Tel-Number"));
@@ -244,7 +260,8 @@ void GoldSubs::rlineMakeCall(const QString& dialString, std::uint32_t mediaMode)
         }
         const std::int32_t country = common::toInt32(countryText);
         state_.CallParams.setWord(tel::LineCallParamsLayout::MediaMode, mediaMode);
-        if (state_.currentCall != 0) {
+        // Tones go only into a live call; a call the far end left is no call to dial into.
+        if (state_.currentCall != 0 && !state_.currentCallDead) {
             if (tel::lineGenerateDigits(state_.currentCall, tel::LINEDIGITMODE_DTMF, dialString,
                                         0) != 0) {
                 if (form)
@@ -266,7 +283,10 @@ void GoldSubs::rlineMakeCall(const QString& dialString, std::uint32_t mediaMode)
                 form->PingError(12, QStringLiteral("Failed To Make Call"));
         } else {
             state_.currentCall = call;
+            state_.currentCallOwned = true;
+            state_.currentCallDead = false;
             state_.pendingDialRequest = static_cast<std::uint32_t>(result);
+            state_.pendingDialCall = call;
             state_.CallOurs = true;
         }
         return 0;
@@ -285,6 +305,13 @@ void GoldSubs::rlinedrop() {
     trapped("rlinedrop", 0, [&] {
         if (state_.CallConnected || state_.CallPlacing)
             tel::lineDrop(state_.currentCall, QByteArray(), 0);
+        return 0;
+    });
+}
+
+void GoldSubs::dropCurrentCall() {
+    trapped("rlinedrop", 0, [&] {
+        tel::lineDrop(state_.currentCall, QByteArray(), 0);
         return 0;
     });
 }
@@ -308,7 +335,9 @@ void GoldSubs::rlineGetCallInfo() {
         QString name = QStringLiteral("No CallerID");
         std::int32_t flags = 0;
         Record info(recordSize::CallInfo);
-        if (tel::lineGetCallInfo(state_.currentCall, info) >= 0) {
+        if (readWhole(info, [&](Record& into) {
+                return tel::lineGetCallInfo(state_.currentCall, into);
+            }) >= 0) {
             number = info.word(C::CallerIDSize) >= 1
                          ? GetVarInfo(info, C::CallerIDSize, C::CallerIDOffset, C::FixedSize)
                          : QStringLiteral("Caller Unknown");

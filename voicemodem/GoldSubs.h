@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <functional>
 
 namespace platform::runtime {
 class Runtime;
@@ -85,9 +86,14 @@ public:
     void rlineMakeCall(const QString& dialString, std::uint32_t mediaMode);
     void rlineAnswer();
     void rlinedrop();
+    // Drops the current call whatever the call flags say (a call the far end left).
+    void dropCurrentCall();
     bool rlineDeallocateCall();
     void rlineMonitorDigits(std::uint32_t digitModes);
     void rlineGetCallInfo();
+    // Reads a variable-size record, growing it to the size the service says it needs.
+    std::int32_t readWhole(platform::telephony::Record& record,
+                           const std::function<std::int32_t(platform::telephony::Record&)>& read);
 
     // ---- dialing locations and dialogs ----
     QString rGetCountryCode();

@@ -279,33 +279,35 @@ void LineDeck::setSpeakerPhone(std::int32_t state) {
     setHookSwitch(SpeakerDevice, state, 17, "Failed to Set SpeakerPhone State");
 }
 
-std::int32_t LineDeck::SpeakerVolume() {
-    std::uint32_t volume = 0;
-    if (tel::phoneGetVolume(state_.openPhone, SpeakerDevice, volume) < 0) {
-        raiseError(23, "Failed to Get Speaker Volume");
+std::int32_t LineDeck::readLevel(LevelRead read, std::int32_t errNumber, const char* description) {
+    std::uint32_t value = 0;
+    if (read(state_.openPhone, SpeakerDevice, value) < 0) {
+        raiseError(errNumber, description);
         return 0;
     }
-    return static_cast<std::int32_t>(volume);
+    return static_cast<std::int32_t>(value);
+}
+
+void LineDeck::writeLevel(LevelWrite write, std::int32_t value, std::int32_t errNumber,
+                          const char* description) {
+    if (write(state_.openPhone, SpeakerDevice, static_cast<std::uint32_t>(value)) < 0)
+        raiseError(errNumber, description);
+}
+
+std::int32_t LineDeck::SpeakerVolume() {
+    return readLevel(&tel::phoneGetVolume, 23, "Failed to Get Speaker Volume");
 }
 
 void LineDeck::setSpeakerVolume(std::int32_t volume) {
-    if (tel::phoneSetVolume(state_.openPhone, SpeakerDevice, static_cast<std::uint32_t>(volume)) <
-        0)
-        raiseError(22, "Failed to Set Speaker Volume");
+    writeLevel(&tel::phoneSetVolume, volume, 22, "Failed to Set Speaker Volume");
 }
 
 std::int32_t LineDeck::MicGain() {
-    std::uint32_t gain = 0;
-    if (tel::phoneGetGain(state_.openPhone, SpeakerDevice, gain) < 0) {
-        raiseError(21, "Failed to Get MicGain");
-        return 0;
-    }
-    return static_cast<std::int32_t>(gain);
+    return readLevel(&tel::phoneGetGain, 21, "Failed to Get MicGain");
 }
 
 void LineDeck::setMicGain(std::int32_t gain) {
-    if (tel::phoneSetGain(state_.openPhone, SpeakerDevice, static_cast<std::uint32_t>(gain)) < 0)
-        raiseError(20, "Failed to Set MicGain");
+    writeLevel(&tel::phoneSetGain, gain, 20, "Failed to Set MicGain");
 }
 
 // ---- call control ----

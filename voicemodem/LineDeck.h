@@ -82,6 +82,12 @@ private:
     ModemInfo& modemRecord(std::int32_t index);
     void raiseError(std::int32_t number, const char* description);
     rDevState readHookSwitch(std::uint32_t device, std::int32_t errNumber, const char* description);
+    // The speaker's volume or gain: a failed read gives 0 after its Error.
+    using LevelRead = std::int32_t (*)(platform::telephony::HPhone, std::uint32_t, std::uint32_t&);
+    using LevelWrite = std::int32_t (*)(platform::telephony::HPhone, std::uint32_t, std::uint32_t);
+    std::int32_t readLevel(LevelRead read, std::int32_t errNumber, const char* description);
+    void writeLevel(LevelWrite write, std::int32_t value, std::int32_t errNumber,
+                    const char* description);
     void setHookSwitch(std::uint32_t device, std::int32_t state, std::int32_t errNumber,
                        const char* description);
 

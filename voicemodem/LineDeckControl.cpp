@@ -217,9 +217,33 @@ void LineDeckControl::save(com::PropertyBag& bag) const {
     writeSaved(bag, CurrentLocationKey, saved_.CurrentLocation);
 }
 
+void LineDeckControl::release() {
+    if (memberCalls_ == 0) {
+        delete this;
+        return;
+    }
+    released_ = true;
+    sink_ = nullptr;
+}
+
 std::int32_t LineDeckControl::invoke(com::DispId id, com::InvokeKind kind,
                                      std::vector<Variant>& args, Variant* result) {
-    return table_.invoke(id, kind, args, result);
+    // The member runs to its end on a live control, whatever the host does in its events.
+    ++memberCalls_;
+    std::int32_t outcome = 0;
+    try {
+        outcome = table_.invoke(id, kind, args, result);
+    } catch (...) {
+        memberCallEnded();
+        throw;
+    }
+    memberCallEnded();
+    return outcome;
+}
+
+void LineDeckControl::memberCallEnded() {
+    if (--memberCalls_ == 0 && released_)
+        delete this;
 }
 
 void LineDeckControl::requireRunMode() const {

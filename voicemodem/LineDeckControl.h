@@ -58,6 +58,10 @@ public:
                     std::unique_ptr<LineDeckDialogs> dialogs);
     // Terminates the control; its Error events still reach the sink.
     ~LineDeckControl();
+    // What the factory's release does: deletes the control now or, when the host lets go from an
+    // event raised inside one of the control's member calls, as soon as that call returns. The
+    // host hears nothing more from a control it let go.
+    void release();
 
     const platform::com::TypeInfo& typeInfo() const override { return lineDeckTypeInfo(); }
     void advise(platform::com::EventSink* sink) override { sink_ = sink; }
@@ -86,6 +90,7 @@ private:
                            void (LineDeck::*act)(std::int32_t));
     void requireRunMode() const;
     void raise(platform::com::DispId id, std::vector<platform::com::Variant> args);
+    void memberCallEnded();
 
     void HookSwich(bool onHook) override;
     void Disconnected() override;
@@ -98,6 +103,8 @@ private:
     platform::com::Site& site_;
     std::unique_ptr<LineDeckDialogs> ownedDialogs_;
     platform::com::EventSink* sink_ = nullptr;
+    int memberCalls_ = 0;
+    bool released_ = false;
     Saved saved_;
     platform::com::DispatchTable table_;
     std::unique_ptr<LineDeck> deck_;

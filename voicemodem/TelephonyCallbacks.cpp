@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace voicemodem {
 
@@ -48,7 +49,7 @@ void TelephonyCallbacks::lineMessage(std::uint32_t hDevice, std::uint32_t dwMess
             subs_.rlineGetCallInfo();
         break;
     case tel::LINE_CALLSTATE:
-        callState(hDevice, dwParam1);
+        callState(hDevice, dwParam1, dwParam3);
         break;
     case tel::LINE_LINEDEVSTATE:
         if (dwParam1 == tel::LINEDEVSTATE_RINGING)
@@ -57,18 +58,40 @@ void TelephonyCallbacks::lineMessage(std::uint32_t hDevice, std::uint32_t dwMess
     case tel::LINE_MONITORDIGITS:
         if (dwParam1 > 0xFF)
             throw common::RuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
+        // Touch tones only; any other character a line reports is noise.
+        if (!QByteArrayView("0123456789*#ABCD").contains(static_cast<char>(dwParam1)))
+            break;
         form_.PingString(QString(QChar(static_cast<char16_t>(dwParam1))), ping::DigitString);
         break;
     case tel::LINE_REPLY:
         dialReply(dwParam1, static_cast<std::int32_t>(dwParam2));
+        break;
+    case tel::LINE_CLOSE:
+        // The modem went away with its line: a later OpenModem starts afresh, and a host in a
+        // call learns that it ended.
+        if (hDevice == state_.openLine && hDevice != 0) {
+            const bool inCall = state_.currentCall != 0;
+            state_.openLine = 0;
+            state_.clearCall();
+            if (inCall)
+                form_.PingIdle();
+        }
         break;
     default:
         break;
     }
 }
 
-void TelephonyCallbacks::callState(std::uint32_t hCall, std::uint32_t state) {
+void TelephonyCallbacks::callState(std::uint32_t hCall, std::uint32_t state,
+                                   std::uint32_t privilege) {
+    if (hCall != state_.currentCall) {
+        state_.currentCallOwned = false;
+        state_.currentCallDead = false;
+    }
     state_.currentCall = hCall;
+    // The first message of a call handle tells its privilege.
+    if (privilege != 0)
+        state_.currentCallOwned = (privilege & tel::LINECALLPRIVILEGE_OWNER) != 0;
     if (state == tel::LINECALLSTATE_OFFERING)
         form_.Ping(ping::Offered, 0);
     const QString text = QString::number(state);
@@ -111,12 +134,18 @@ void TelephonyCallbacks::callStateChanged(const QString& text) {
         form.PingIdle();
         break;
     }
-    case tel::LINECALLSTATE_DISCONNECTED:
+    case tel::LINECALLSTATE_DISCONNECTED: {
+        state_.currentCallDead = true;
+        const bool dropsItself = state_.CallOurs && (state_.CallConnected || state_.CallPlacing);
         if (state_.CallOurs)
             subs_.rlinedrop();
+        // A caller who hung up before the answer: only a drop brings the line back to idle.
+        if (state_.currentCallOwned && !dropsItself)
+            subs_.dropCurrentCall();
         state_.CallConnected = false;
         state_.CallPlacing = false;
         break;
+    }
     default:
         break;
     }
@@ -126,12 +155,17 @@ void TelephonyCallbacks::dialReply(std::uint32_t requestID, std::int32_t result)
     if (requestID == 0 || requestID != state_.pendingDialRequest)
         return;
     state_.pendingDialRequest = 0;
+    const tel::HCall dialled = std::exchange(state_.pendingDialCall, 0);
     if (result == 0)
         return;
-    // The dial never started: its handle is dead and nothing is being placed.
-    state_.currentCall = 0;
-    state_.CallOurs = false;
-    state_.CallPlacing = false;
+    // The dial never started: its handle is dead and nothing is being placed, unless the line
+    // has moved on to another call meanwhile.
+    if (state_.currentCall == dialled) {
+        state_.currentCall = 0;
+        state_.currentCallOwned = false;
+        state_.CallOurs = false;
+        state_.CallPlacing = false;
+    }
     form_.PingError(12, QStringLiteral("Failed To Make Call"));
 }
 

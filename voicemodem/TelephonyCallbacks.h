@@ -24,7 +24,7 @@ public:
 private:
     void lineMessage(std::uint32_t hDevice, std::uint32_t dwMessage, std::uint32_t dwParam1,
                      std::uint32_t dwParam2, std::uint32_t dwParam3);
-    void callState(std::uint32_t hCall, std::uint32_t state);
+    void callState(std::uint32_t hCall, std::uint32_t state, std::uint32_t privilege);
     void callStateChanged(const QString& text);
     void dialReply(std::uint32_t requestID, std::int32_t result);
 

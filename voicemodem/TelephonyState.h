@@ -68,8 +68,12 @@ struct TelephonyState {
     platform::telephony::HLine openLine = 0;
     platform::telephony::HPhone openPhone = 0;
     platform::telephony::HCall currentCall = 0;
-    // Request id of a dial the service accepted and has not answered yet; 0 = none.
+    // Request id of a dial the service accepted and has not answered yet, and its call; 0 = none.
     std::uint32_t pendingDialRequest = 0;
+    platform::telephony::HCall pendingDialCall = 0;
+    // The current call is the control's to drop (owner privilege), and the far end has left it.
+    bool currentCallOwned = false;
+    bool currentCallDead = false;
 
     std::int32_t ModemID = -1;
     ModemInfo currentModem;
@@ -93,6 +97,9 @@ struct TelephonyState {
     void clearCall() {
         currentCall = 0;
         pendingDialRequest = 0;
+        pendingDialCall = 0;
+        currentCallOwned = false;
+        currentCallDead = false;
         CallOurs = false;
         CallConnected = false;
         CallPlacing = false;

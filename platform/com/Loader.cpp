@@ -3,8 +3,12 @@
 #include "common/RuntimeError.h"
 
 #include <QFileInfo>
+#include <climits>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::com {
 
@@ -20,16 +24,48 @@ std::map<QString, void*>& loadedLibraries() {
     throw common::RuntimeError(ErrCannotCreate, QStringLiteral("Can't create object: ") + reason);
 }
 
+bool ownedByUserOrRoot(const struct stat& st) {
+    return st.st_uid == 0 || st.st_uid == getuid();
+}
+
+bool writableByOthers(const struct stat& st) {
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 } // namespace
 
-void* loadLibrary(const QString& absolutePath, QString* error) {
-    // Only an absolute path: never a name the loader would look up along a search path.
-    if (!absolutePath.startsWith(u'/')) {
+QString trustedLibraryPath(const QString& path, QString* error) {
+    const auto refuse = [&](const QString& reason) {
         if (error)
-            *error = QStringLiteral("not an absolute path: ") + absolutePath;
+            *error = reason + QStringLiteral(": ") + path;
+        return QString();
+    };
+    // Only an absolute path: never a name the loader would look up along a search path.
+    if (!path.startsWith(u'/'))
+        return refuse(QStringLiteral("not an absolute path"));
+    char resolved[PATH_MAX];
+    if (!realpath(QFile::encodeName(path).constData(), resolved))
+        return refuse(QStringLiteral("cannot be resolved"));
+    struct stat file {};
+    if (stat(resolved, &file) != 0 || !S_ISREG(file.st_mode))
+        return refuse(QStringLiteral("not a regular file"));
+    if (!ownedByUserOrRoot(file))
+        return refuse(QStringLiteral("owned by another user"));
+    if (writableByOthers(file))
+        return refuse(QStringLiteral("writable by group or others"));
+    // Someone who may write the folder may swap the file.
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(resolved)).path());
+    struct stat dir {};
+    if (stat(folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode) || writableByOthers(dir))
+        return refuse(QStringLiteral("its folder is writable by group or others"));
+    return QFile::decodeName(resolved);
+}
+
+void* loadLibrary(const QString& absolutePath, QString* error) {
+    // Checked before dlopen: no code of a refused file runs.
+    const QString key = trustedLibraryPath(absolutePath, error);
+    if (key.isEmpty())
         return nullptr;
-    }
-    const QString key = QFileInfo(absolutePath).absoluteFilePath();
     auto& libraries = loadedLibraries();
     if (const auto it = libraries.find(key); it != libraries.end())
         return it->second;
@@ -48,7 +84,11 @@ void* loadLibrary(const QString& absolutePath, QString* error) {
 ComponentLoader::ComponentLoader(const QString& registryPath) : registry_(registryPath) {}
 
 ControlPtr ComponentLoader::create(const ClassId& classId, Site& site) const {
-    const auto entry = registry_.find(classId);
+    bool ambiguous = false;
+    const auto entry = registry_.find(classId, &ambiguous);
+    if (ambiguous)
+        cannotCreate(QStringLiteral("class registered more than once: ") +
+                     classId.toString(QUuid::WithBraces));
     if (!entry)
         cannotCreate(QStringLiteral("class not registered: ") +
                      classId.toString(QUuid::WithBraces));
@@ -56,7 +96,10 @@ ControlPtr ComponentLoader::create(const ClassId& classId, Site& site) const {
 }
 
 ControlPtr ComponentLoader::create(const QString& progId, Site& site) const {
-    const auto entry = registry_.findByProgId(progId);
+    bool ambiguous = false;
+    const auto entry = registry_.findByProgId(progId, &ambiguous);
+    if (ambiguous)
+        cannotCreate(QStringLiteral("more than one class registered as ") + progId);
     if (!entry)
         cannotCreate(QStringLiteral("class not registered: ") + progId);
     return createFrom(*entry, site);

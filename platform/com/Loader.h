@@ -21,8 +21,12 @@ struct ControlRelease {
 };
 using ControlPtr = std::unique_ptr<Control, ControlRelease>;
 
-// dlopen of an absolute path; relative and search-path names are refused. Returns the handle,
-// or null with the reason in error.
+// The path resolved (realpath) when it may be loaded: absolute, a regular file owned by the user
+// or root, and neither the file nor its folder writable by group or others. Empty with the
+// reason in error otherwise.
+QString trustedLibraryPath(const QString& path, QString* error = nullptr);
+// dlopen of a trusted absolute path; relative and search-path names are refused. Returns the
+// handle, or null with the reason in error.
 void* loadLibrary(const QString& absolutePath, QString* error = nullptr);
 
 class ComponentLoader {

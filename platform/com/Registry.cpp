@@ -52,18 +52,40 @@ std::vector<RegistryEntry> Registry::entries() const {
     return result;
 }
 
-std::optional<RegistryEntry> Registry::find(const ClassId& classId) const {
-    for (const RegistryEntry& e : entries())
-        if (e.classId == classId)
-            return e;
-    return std::nullopt;
+namespace {
+
+// The one entry that matches; two that match are an error, not "first wins".
+template <typename Match>
+std::optional<RegistryEntry> onlyMatch(const std::vector<RegistryEntry>& list, Match match,
+                                       bool* ambiguous) {
+    std::optional<RegistryEntry> found;
+    if (ambiguous)
+        *ambiguous = false;
+    for (const RegistryEntry& e : list) {
+        if (!match(e))
+            continue;
+        if (found) {
+            if (ambiguous)
+                *ambiguous = true;
+            return std::nullopt;
+        }
+        found = e;
+    }
+    return found;
 }
 
-std::optional<RegistryEntry> Registry::findByProgId(const QString& progId) const {
-    for (const RegistryEntry& e : entries())
-        if (e.progId.compare(progId, Qt::CaseInsensitive) == 0)
-            return e;
-    return std::nullopt;
+} // namespace
+
+std::optional<RegistryEntry> Registry::find(const ClassId& classId, bool* ambiguous) const {
+    return onlyMatch(
+        entries(), [&](const RegistryEntry& e) { return e.classId == classId; }, ambiguous);
+}
+
+std::optional<RegistryEntry> Registry::findByProgId(const QString& progId, bool* ambiguous) const {
+    return onlyMatch(
+        entries(),
+        [&](const RegistryEntry& e) { return e.progId.compare(progId, Qt::CaseInsensitive) == 0; },
+        ambiguous);
 }
 
 bool Registry::add(const RegistryEntry& entry) {

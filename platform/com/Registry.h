@@ -31,8 +31,10 @@ public:
 
     // A missing or unreadable file holds no entries.
     std::vector<RegistryEntry> entries() const;
-    std::optional<RegistryEntry> find(const ClassId& classId) const;
-    std::optional<RegistryEntry> findByProgId(const QString& progId) const;
+    // Nothing, with ambiguous set, when more than one entry matches.
+    std::optional<RegistryEntry> find(const ClassId& classId, bool* ambiguous = nullptr) const;
+    std::optional<RegistryEntry> findByProgId(const QString& progId,
+                                              bool* ambiguous = nullptr) const;
 
     // Adds or replaces the class's entry. False when the library path is not absolute, the class
     // id is null, or the file cannot be written.

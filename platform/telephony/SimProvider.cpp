@@ -1,332 +1,157 @@
 #include "platform/telephony/SimProvider.h"
 
+#include "common/Ticks.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/telephony/Service.h"
 
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 #include <stdexcept>
 
 namespace platform::telephony {
 
-namespace {
-
-Service& svc() {
-    return Service::instance();
-}
-
-} // namespace
-
 SimProvider& simProvider() {
-    return Service::instance().sim;
+    static SimProvider sim;
+    return sim;
 }
 
-QString simFunctionName(SimFunction function) {
-    static const char* const names[] = {
-        "lineInitialize",
-        "lineShutdown",
-        "lineNegotiateAPIVersion",
-        "lineGetDevCaps",
-        "lineGetAddressCaps",
-        "lineOpen",
-        "lineClose",
-        "lineGetID",
-        "lineSetStatusMessages",
-        "lineMakeCall",
-        "lineAnswer",
-        "lineDrop",
-        "lineDeallocateCall",
-        "lineGenerateDigits",
-        "lineMonitorDigits",
-        "lineGetCallInfo",
-        "lineGetTranslateCaps",
-        "lineSetCurrentLocation",
-        "lineTranslateAddress",
-        "tapiGetLocationInfo",
-        "lineTranslateDialog",
-        "lineConfigDialog",
-        "phoneInitialize",
-        "phoneShutdown",
-        "phoneNegotiateAPIVersion",
-        "phoneGetDevCaps",
-        "phoneOpen",
-        "phoneClose",
-        "phoneSetStatusMessages",
-        "phoneSetHookSwitch",
-        "phoneGetStatus",
-        "phoneGetVolume",
-        "phoneSetVolume",
-        "phoneGetGain",
-        "phoneSetGain",
-        "phoneConfigDialog",
-        "waveOutQuery",
-        "waveOutOpen",
-    };
-    static_assert(std::size(names) == static_cast<std::size_t>(SimFunction::waveOutOpen) + 1);
-    return QString::fromLatin1(names[static_cast<std::size_t>(function)]);
+namespace {
+const bool registered = registerProvider(QStringLiteral("sim"), [] { return &simProvider(); });
 }
+
+// ---- wave devices ----
+
+// Plays in real time: what is written takes its length at the format's byte rate, counted on
+// the runtime's clock.
+class SimWaveOut final : public WaveOut {
+public:
+    SimWaveOut(SimProvider& sim, std::uint32_t id, const WaveFormat& format,
+               platform::runtime::Runtime& runtime)
+        : sim_(sim), id_(id), format_(format), runtime_(runtime), timer_(runtime.createTimer()) {
+        timer_->setHandler([this] { tick(); });
+    }
+    const WaveFormat& format() const override { return format_; }
+
+    void write(const QByteArray& pcm) override {
+        if (sim_.recordPlayed_)
+            sim_.played_[id_].append(pcm);
+        if (remainingMs() <= 0) {
+            start_ = runtime_.clock().tickCount();
+            queued_ = 0;
+        }
+        queued_ += static_cast<std::uint64_t>(pcm.size());
+        if (done_)
+            arm();
+    }
+
+    void whenPlayed(std::function<void()> done) override {
+        done_ = std::move(done);
+        arm();
+    }
+
+private:
+    std::int64_t remainingMs() const {
+        const std::uint64_t rate = std::max<std::uint32_t>(format_.avgBytesPerSec, 1);
+        const auto length = static_cast<std::int64_t>((queued_ * 1000 + rate - 1) / rate);
+        return length - common::tickDiff(runtime_.clock().tickCount(), start_);
+    }
+    void arm() {
+        timer_->setEnabled(false);
+        timer_->setInterval(static_cast<int>(std::clamp<std::int64_t>(remainingMs(), 1, 1 << 30)));
+        timer_->setEnabled(true);
+    }
+    void tick() {
+        if (remainingMs() > 0) {
+            arm();
+            return;
+        }
+        timer_->setEnabled(false);
+        if (auto done = std::exchange(done_, nullptr))
+            done();
+    }
+
+    SimProvider& sim_;
+    std::uint32_t id_;
+    WaveFormat format_;
+    platform::runtime::Runtime& runtime_;
+    std::unique_ptr<platform::runtime::Timer> timer_;
+    common::Tick start_ = 0;
+    std::uint64_t queued_ = 0;
+    std::function<void()> done_;
+};
+
+class SimWaveIn final : public WaveIn {
+public:
+    SimWaveIn(SimProvider& sim, std::uint32_t id, const WaveFormat& format,
+              platform::runtime::Runtime& runtime)
+        : sim_(sim), id_(id), format_(format), runtime_(runtime),
+          alive_(std::make_shared<bool>(true)) {
+        sim_.waveIns_.push_back(this);
+    }
+    ~SimWaveIn() override {
+        *alive_ = false;
+        std::erase(sim_.waveIns_, this);
+    }
+    const WaveFormat& format() const override { return format_; }
+    void setHandler(std::function<void(const QByteArray&)> handler) override {
+        handler_ = std::move(handler);
+    }
+    void start() override { started_ = true; }
+    void stop() override { started_ = false; }
+
+    void hear(std::uint32_t id, const QByteArray& pcm) {
+        if (id != id_ || !started_)
+            return;
+        runtime_.post([this, alive = alive_, pcm] {
+            if (*alive && started_ && handler_)
+                handler_(pcm);
+        });
+    }
+
+private:
+    SimProvider& sim_;
+    std::uint32_t id_;
+    WaveFormat format_;
+    platform::runtime::Runtime& runtime_;
+    std::shared_ptr<bool> alive_;
+    std::function<void(const QByteArray&)> handler_;
+    bool started_ = false;
+};
+
+// ---- set-up ----
 
 void SimProvider::reset() {
-    svc().forgetEverything();
-    state_.lines.clear();
-    state_.phones.clear();
-    state_ = State{};
-    state_.configured = true;
+    lines_.clear();
+    phones_.clear();
+    openLines_.clear();
+    openPhones_.clear();
+    calls_.clear();
+    phoneStatus_.clear();
+    dialogAction_ = nullptr;
+    injected_.clear();
+    recordRequests_ = recordPlayed_ = false;
+    requests_.clear();
+    played_.clear();
+    svc().useProvider(*this);
 }
 
-std::uint32_t SimProvider::addLine(const SimLineConfig& config) {
-    state_.configured = true;
-    state_.lines.push_back(config);
-    return static_cast<std::uint32_t>(state_.lines.size() - 1);
-}
-
-std::uint32_t SimProvider::addPhone(const SimPhoneConfig& config) {
-    state_.configured = true;
-    state_.phones.push_back(config);
-    return static_cast<std::uint32_t>(state_.phones.size() - 1);
-}
-
-SimLineConfig& SimProvider::lineConfig(std::uint32_t lineID) {
-    if (lineID >= state_.lines.size())
-        throw std::out_of_range("no such sim line");
-    return state_.lines[lineID];
-}
-
-SimPhoneConfig& SimProvider::phoneConfig(std::uint32_t phoneID) {
-    if (phoneID >= state_.phones.size())
-        throw std::out_of_range("no such sim phone");
-    return state_.phones[phoneID];
-}
-
-void SimProvider::setTranslator(
-    std::function<std::optional<SimTranslation>(const QString&, std::uint32_t)> translator) {
-    state_.translator = std::move(translator);
-}
-
-void SimProvider::setDialogAction(std::function<void(SimFunction, std::uint32_t)> action) {
-    state_.dialogAction = std::move(action);
-}
-
-void SimProvider::setResult(SimFunction function, std::int32_t result) {
-    state_.injected[function].always = result;
-}
-
-void SimProvider::failNext(SimFunction function, std::int32_t result, int times) {
-    for (int i = 0; i < times; ++i)
-        state_.injected[function].next.push_back(result);
-}
-
-void SimProvider::failNextReply(SimFunction function, std::int32_t result) {
-    state_.injected[function].nextReply = result;
-}
-
-void SimProvider::clearResults() {
-    state_.injected.clear();
-}
-
-// ---- the far end ----
-
-namespace {
-
-std::optional<std::uint32_t> activeCallOn(std::uint32_t lineID) {
-    const auto it = svc().activeCall.find(lineID);
-    if (it == svc().activeCall.end())
-        return std::nullopt;
-    return it->second;
-}
-
-} // namespace
-
-bool SimProvider::offerCall(std::uint32_t lineID, const QString& number, const QString& name) {
-    std::uint32_t flags = 0;
-    if (!number.isEmpty())
-        flags |= LINECALLPARTYID_ADDRESS;
-    if (!name.isEmpty())
-        flags |= LINECALLPARTYID_NAME;
-    if (flags == 0)
-        flags = LINECALLPARTYID_UNKNOWN;
-    return offerCall(lineID, number, name, flags);
-}
-
-bool SimProvider::offerCall(std::uint32_t lineID, const QString& number, const QString& name,
-                            std::uint32_t callerIDFlags) {
-    if (lineID >= state_.lines.size() || activeCallOn(lineID))
+bool SimProvider::loadConfiguration(const QString& path) {
+    if (!QFileInfo(path).isReadable())
         return false;
-    const std::uint32_t callId = svc().newHandle();
-    svc().calls[callId] = Service::Call{
-        lineID, 0, LINEMEDIAMODE_INTERACTIVEVOICE, true, number, name, callerIDFlags, 0};
-    svc().activeCall[lineID] = callId;
-    svc().attachHandles(callId, 0, nullptr);
-    if (!std::any_of(svc().callHandles.begin(), svc().callHandles.end(),
-                     [&](const auto& h) { return h.second.call == callId; })) {
-        // Nobody has the line open: the call is not answered and goes away unseen.
-        svc().activeCall.erase(lineID);
-        svc().calls.erase(callId);
+    QSettings s(path, QSettings::IniFormat);
+    if (s.status() != QSettings::NoError)
         return false;
-    }
-    svc().setCallState(callId, LINECALLSTATE_OFFERING, 0);
-    if (!number.isEmpty() || !name.isEmpty())
-        svc().tellCallInfo(callId, LINECALLINFOSTATE_CALLERID);
+    reset();
+    loadDialingLocations(s, svc().dialing());
+    configure(s);
     return true;
 }
-
-bool SimProvider::ring(std::uint32_t lineID, std::uint32_t ringCount) {
-    if (lineID >= state_.lines.size())
-        return false;
-    for (const auto& [handle, line] : svc().lines)
-        if (line.device == lineID && (line.lineStates & LINEDEVSTATE_RINGING))
-            svc().postLine(line.app, handle, LINE_LINEDEVSTATE, line.instance, LINEDEVSTATE_RINGING,
-                           1, ringCount);
-    return true;
-}
-
-bool SimProvider::setCallState(std::uint32_t lineID, std::uint32_t state, std::uint32_t detail) {
-    const auto call = activeCallOn(lineID);
-    if (!call)
-        return false;
-    svc().setCallState(*call, state, detail);
-    return true;
-}
-
-bool SimProvider::connect(std::uint32_t lineID) {
-    return setCallState(lineID, LINECALLSTATE_CONNECTED);
-}
-
-bool SimProvider::busy(std::uint32_t lineID) {
-    return setCallState(lineID, LINECALLSTATE_BUSY, 0x1);
-}
-
-bool SimProvider::dialTone(std::uint32_t lineID) {
-    return setCallState(lineID, LINECALLSTATE_DIALTONE, 0x2);
-}
-
-bool SimProvider::remoteHangup(std::uint32_t lineID) {
-    return setCallState(lineID, LINECALLSTATE_DISCONNECTED, 0x1);
-}
-
-bool SimProvider::callInfoChanged(std::uint32_t lineID, std::uint32_t infoStates) {
-    const auto call = activeCallOn(lineID);
-    if (!call)
-        return false;
-    svc().tellCallInfo(*call, infoStates);
-    return true;
-}
-
-bool SimProvider::sendDigit(std::uint32_t lineID, char digit) {
-    const auto call = activeCallOn(lineID);
-    if (!call || !QByteArrayView("0123456789*#ABCD").contains(digit))
-        return false;
-    for (const auto& [handle, h] : svc().callHandles) {
-        if (h.call != *call || !(h.monitorDigitModes & LINEDIGITMODE_DTMF))
-            continue;
-        const Service::OpenLine& line = svc().lines.at(h.line);
-        svc().postLine(line.app, handle, LINE_MONITORDIGITS, line.instance,
-                       static_cast<std::uint8_t>(digit), LINEDIGITMODE_DTMF, 0);
-    }
-    return true;
-}
-
-void SimProvider::setHook(std::uint32_t phoneID, std::uint32_t hookSwitchDev, std::uint32_t mode) {
-    if (phoneID >= state_.phones.size())
-        return;
-    Service::PhoneStatus& status = svc().statusOf(phoneID);
-    std::uint32_t bit = 0;
-    if (hookSwitchDev == PHONEHOOKSWITCHDEV_HANDSET) {
-        status.handsetMode = mode;
-        bit = PHONESTATE_HANDSETHOOKSWITCH;
-    } else if (hookSwitchDev == PHONEHOOKSWITCHDEV_SPEAKER) {
-        status.speakerMode = mode;
-        bit = PHONESTATE_SPEAKERHOOKSWITCH;
-    }
-    for (const auto& [handle, p] : svc().phones)
-        if (p.device == phoneID && (p.phoneStates & bit))
-            svc().postPhone(p.app, handle, PHONE_STATE, p.instance, bit, mode, 0);
-}
-
-// ---- records and device state ----
-
-std::vector<SimRequest> SimProvider::requestsOf(SimFunction function) const {
-    std::vector<SimRequest> out;
-    for (const SimRequest& r : state_.requests)
-        if (r.function == function)
-            out.push_back(r);
-    return out;
-}
-
-int SimProvider::count(SimFunction function) const {
-    return static_cast<int>(
-        std::count_if(state_.requests.begin(), state_.requests.end(),
-                      [&](const SimRequest& r) { return r.function == function; }));
-}
-
-int SimProvider::count(SimFunction function, std::uint32_t device) const {
-    return static_cast<int>(
-        std::count_if(state_.requests.begin(), state_.requests.end(), [&](const SimRequest& r) {
-            return r.function == function && r.device == device;
-        }));
-}
-
-QByteArray SimProvider::played(std::uint32_t waveOutID) const {
-    const auto it = state_.played.find(waveOutID);
-    return it == state_.played.end() ? QByteArray() : it->second;
-}
-
-int SimProvider::openLineCount(std::uint32_t lineID) const {
-    int n = 0;
-    for (const auto& [h, line] : svc().lines)
-        n += line.device == lineID;
-    return n;
-}
-
-int SimProvider::openPhoneCount(std::uint32_t phoneID) const {
-    int n = 0;
-    for (const auto& [h, phone] : svc().phones)
-        n += phone.device == phoneID;
-    return n;
-}
-
-std::uint32_t SimProvider::callState(std::uint32_t lineID) const {
-    const auto call = activeCallOn(lineID);
-    return call ? svc().calls.at(*call).state : 0;
-}
-
-std::uint32_t SimProvider::hookSwitchMode(std::uint32_t phoneID,
-                                          std::uint32_t hookSwitchDev) const {
-    if (phoneID >= state_.phones.size())
-        return 0;
-    const Service::PhoneStatus& status = svc().statusOf(phoneID);
-    return hookSwitchDev == PHONEHOOKSWITCHDEV_SPEAKER ? status.speakerMode : status.handsetMode;
-}
-
-std::uint32_t SimProvider::volume(std::uint32_t phoneID) const {
-    return phoneID < state_.phones.size() ? svc().statusOf(phoneID).speakerVolume : 0;
-}
-
-std::uint32_t SimProvider::gain(std::uint32_t phoneID) const {
-    return phoneID < state_.phones.size() ? svc().statusOf(phoneID).speakerGain : 0;
-}
-
-// ---- configuration file ----
 
 namespace {
 
 std::uint32_t number(const QSettings& s, const char* key, std::uint32_t fallback) {
-    const QVariant v = s.value(QLatin1StringView(key));
-    if (!v.isValid())
-        return fallback;
-    bool ok = false;
-    const QString text = v.toString().trimmed();
-    const std::uint32_t value = text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)
-                                    ? text.mid(2).toUInt(&ok, 16)
-                                    : text.toUInt(&ok, 10);
-    return ok ? value : fallback;
-}
-
-std::optional<std::uint32_t> optionalNumber(const QSettings& s, const char* key) {
-    if (!s.contains(QLatin1StringView(key)))
-        return std::nullopt;
-    bool ok = false;
-    const std::uint32_t value = s.value(QLatin1StringView(key)).toString().trimmed().toUInt(&ok);
-    return ok ? std::optional<std::uint32_t>(value) : std::nullopt;
+    return configNumber(s, QString::fromLatin1(key)).value_or(fallback);
 }
 
 QByteArray bytes(const QSettings& s, const char* key, const QByteArray& fallback) {
@@ -348,13 +173,9 @@ QStringList numberedGroups(QSettings& s, const QString& prefix) {
 
 } // namespace
 
-bool SimProvider::loadConfiguration(const QString& path) {
-    if (!QFileInfo(path).isReadable())
-        return false;
-    QSettings s(path, QSettings::IniFormat);
-    if (s.status() != QSettings::NoError)
-        return false;
-    reset();
+bool SimProvider::configure(QSettings& s) {
+    lines_.clear();
+    phones_.clear();
     for (const QString& group : numberedGroups(s, QStringLiteral("line"))) {
         s.beginGroup(group);
         SimLineConfig c;
@@ -366,9 +187,9 @@ bool SimProvider::loadConfiguration(const QString& path) {
         c.lineStates = number(s, "lineStates", c.lineStates);
         c.callerIDFlags = number(s, "callerIDFlags", c.callerIDFlags);
         c.address = bytes(s, "address", c.address);
-        c.phoneID = optionalNumber(s, "phone");
-        c.waveOutID = optionalNumber(s, "waveOut");
-        c.waveInID = optionalNumber(s, "waveIn");
+        c.phoneID = configNumber(s, QStringLiteral("phone"));
+        c.waveOutID = configNumber(s, QStringLiteral("waveOut"));
+        c.waveInID = configNumber(s, QStringLiteral("waveIn"));
         s.endGroup();
         addLine(c);
     }
@@ -383,24 +204,395 @@ bool SimProvider::loadConfiguration(const QString& path) {
         s.endGroup();
         addPhone(c);
     }
-    const QStringList locationGroups = numberedGroups(s, QStringLiteral("location"));
-    if (!locationGroups.isEmpty()) {
-        state_.locations.clear();
-        for (const QString& group : locationGroups) {
-            s.beginGroup(group);
-            SimLocation l;
-            l.permanentLocationID = number(s, "id", 0);
-            l.name = bytes(s, "name", QByteArray());
-            l.countryCode = bytes(s, "countryCode", l.countryCode);
-            l.cityCode = bytes(s, "cityCode", QByteArray());
-            s.endGroup();
-            state_.locations.push_back(l);
-        }
-        state_.currentLocationID =
-            number(s, "currentLocation", state_.locations.front().permanentLocationID);
+    return !lines_.empty();
+}
+
+std::uint32_t SimProvider::addLine(const SimLineConfig& config) {
+    lines_.push_back(config);
+    return static_cast<std::uint32_t>(lines_.size() - 1);
+}
+
+std::uint32_t SimProvider::addPhone(const SimPhoneConfig& config) {
+    phones_.push_back(config);
+    return static_cast<std::uint32_t>(phones_.size() - 1);
+}
+
+SimLineConfig& SimProvider::lineConfig(std::uint32_t lineID) {
+    if (lineID >= lines_.size())
+        throw std::out_of_range("no such sim line");
+    return lines_[lineID];
+}
+
+SimPhoneConfig& SimProvider::phoneConfig(std::uint32_t phoneID) {
+    if (phoneID >= phones_.size())
+        throw std::out_of_range("no such sim phone");
+    return phones_[phoneID];
+}
+
+std::vector<SimLocation>& SimProvider::locations() {
+    return svc().dialing().list;
+}
+
+std::uint32_t SimProvider::currentLocationID() const {
+    return svc().dialing().currentID;
+}
+
+void SimProvider::setCurrentLocationID(std::uint32_t id) {
+    svc().dialing().currentID = id;
+}
+
+void SimProvider::setTranslator(AddressTranslator translator) {
+    svc().dialing().translator = std::move(translator);
+}
+
+void SimProvider::setDialogAction(std::function<void(SimFunction, std::uint32_t)> action) {
+    dialogAction_ = action;
+    svc().dialogAction = std::move(action);
+}
+
+// ---- injected results and records ----
+
+void SimProvider::setResult(SimFunction function, std::int32_t result) {
+    injected_[function].always = result;
+}
+
+void SimProvider::failNext(SimFunction function, std::int32_t result, int times) {
+    for (int i = 0; i < times; ++i)
+        injected_[function].next.push_back(result);
+}
+
+void SimProvider::failNextReply(SimFunction function, std::int32_t result) {
+    injected_[function].nextReply = result;
+}
+
+void SimProvider::clearResults() {
+    injected_.clear();
+}
+
+std::optional<std::int32_t> SimProvider::injectedResult(SimFunction function) {
+    const auto it = injected_.find(function);
+    if (it == injected_.end())
+        return std::nullopt;
+    if (!it->second.next.empty()) {
+        const std::int32_t result = it->second.next.front();
+        it->second.next.erase(it->second.next.begin());
+        return result;
     }
-    state_.configured = true;
+    return it->second.always;
+}
+
+void SimProvider::requested(const SimRequest& request) {
+    if (recordRequests_)
+        requests_.push_back(request);
+}
+
+std::int32_t SimProvider::replyResult(SimFunction function) {
+    const auto it = injected_.find(function);
+    if (it == injected_.end() || !it->second.nextReply)
+        return 0;
+    return *std::exchange(it->second.nextReply, std::nullopt);
+}
+
+std::vector<SimRequest> SimProvider::requestsOf(SimFunction function) const {
+    std::vector<SimRequest> out;
+    std::copy_if(requests_.begin(), requests_.end(), std::back_inserter(out),
+                 [&](const SimRequest& r) { return r.function == function; });
+    return out;
+}
+
+int SimProvider::count(SimFunction function) const {
+    return static_cast<int>(
+        std::count_if(requests_.begin(), requests_.end(),
+                      [&](const SimRequest& r) { return r.function == function; }));
+}
+
+int SimProvider::count(SimFunction function, std::uint32_t device) const {
+    return static_cast<int>(
+        std::count_if(requests_.begin(), requests_.end(), [&](const SimRequest& r) {
+            return r.function == function && r.device == device;
+        }));
+}
+
+QByteArray SimProvider::played(std::uint32_t waveOutID) const {
+    const auto it = played_.find(waveOutID);
+    return it == played_.end() ? QByteArray() : it->second;
+}
+
+// ---- the far end ----
+
+bool SimProvider::report(std::uint32_t line, std::uint32_t state, std::uint32_t detail) {
+    if (state == LINECALLSTATE_IDLE)
+        calls_.erase(line);
+    else
+        calls_[line] = state;
+    return events_ && events_->callStateChanged(line, state, detail);
+}
+
+bool SimProvider::offerCall(std::uint32_t lineID, const QString& number, const QString& name) {
+    std::uint32_t flags = 0;
+    if (!number.isEmpty())
+        flags |= LINECALLPARTYID_ADDRESS;
+    if (!name.isEmpty())
+        flags |= LINECALLPARTYID_NAME;
+    if (flags == 0)
+        flags = LINECALLPARTYID_UNKNOWN;
+    return offerCall(lineID, number, name, flags);
+}
+
+bool SimProvider::offerCall(std::uint32_t lineID, const QString& number, const QString& name,
+                            std::uint32_t callerIDFlags) {
+    if (lineID >= lines_.size() || calls_.count(lineID) || !events_)
+        return false;
+    calls_[lineID] = LINECALLSTATE_OFFERING;
+    if (!events_->callOffered(lineID, CallerIdentity{number, name, callerIDFlags})) {
+        // Nobody has the line open: the call is not answered and goes away unseen.
+        calls_.erase(lineID);
+        return false;
+    }
     return true;
+}
+
+bool SimProvider::ring(std::uint32_t lineID, std::uint32_t ringCount) {
+    if (lineID >= lines_.size())
+        return false;
+    if (events_)
+        events_->ringing(lineID, ringCount);
+    return true;
+}
+
+bool SimProvider::setCallState(std::uint32_t lineID, std::uint32_t state, std::uint32_t detail) {
+    if (!calls_.count(lineID))
+        return false;
+    return report(lineID, state, detail);
+}
+
+bool SimProvider::connect(std::uint32_t lineID) {
+    return setCallState(lineID, LINECALLSTATE_CONNECTED);
+}
+
+bool SimProvider::busy(std::uint32_t lineID) {
+    return setCallState(lineID, LINECALLSTATE_BUSY, 0x1);
+}
+
+bool SimProvider::dialTone(std::uint32_t lineID) {
+    return setCallState(lineID, LINECALLSTATE_DIALTONE, 0x2);
+}
+
+bool SimProvider::remoteHangup(std::uint32_t lineID) {
+    return setCallState(lineID, LINECALLSTATE_DISCONNECTED, 0x1);
+}
+
+bool SimProvider::callInfoChanged(std::uint32_t lineID, std::uint32_t infoStates) {
+    return calls_.count(lineID) && events_ &&
+           events_->callInfoChanged(lineID, infoStates, std::nullopt);
+}
+
+bool SimProvider::sendDigit(std::uint32_t lineID, char digit) {
+    return calls_.count(lineID) && events_ &&
+           events_->digitDetected(lineID, digit, LINEDIGITMODE_DTMF);
+}
+
+void SimProvider::setHook(std::uint32_t phoneID, std::uint32_t hookSwitchDev, std::uint32_t mode) {
+    if (phoneID >= phones_.size())
+        return;
+    PhoneState& status = statusOf(phoneID);
+    if (hookSwitchDev == PHONEHOOKSWITCHDEV_HANDSET)
+        status.handsetMode = mode;
+    else if (hookSwitchDev == PHONEHOOKSWITCHDEV_SPEAKER)
+        status.speakerMode = mode;
+    if (events_)
+        events_->hookSwitchChanged(phoneID, hookSwitchDev, mode);
+}
+
+void SimProvider::loseLine(std::uint32_t lineID) {
+    if (events_)
+        events_->deviceLost(lineID);
+}
+
+void SimProvider::hear(std::uint32_t waveInID, const QByteArray& pcm) {
+    for (SimWaveIn* in : std::vector<SimWaveIn*>(waveIns_))
+        in->hear(waveInID, pcm);
+}
+
+// ---- what the devices are doing ----
+
+int SimProvider::openLineCount(std::uint32_t lineID) const {
+    const auto it = openLines_.find(lineID);
+    return it == openLines_.end() ? 0 : it->second;
+}
+
+int SimProvider::openPhoneCount(std::uint32_t phoneID) const {
+    const auto it = openPhones_.find(phoneID);
+    return it == openPhones_.end() ? 0 : it->second;
+}
+
+std::uint32_t SimProvider::callState(std::uint32_t lineID) const {
+    const auto it = calls_.find(lineID);
+    return it == calls_.end() ? 0 : it->second;
+}
+
+std::uint32_t SimProvider::hookSwitchMode(std::uint32_t phoneID,
+                                          std::uint32_t hookSwitchDev) const {
+    if (phoneID >= phones_.size())
+        return 0;
+    const PhoneState& status = statusOf(phoneID);
+    return hookSwitchDev == PHONEHOOKSWITCHDEV_SPEAKER ? status.speakerMode : status.handsetMode;
+}
+
+std::uint32_t SimProvider::volume(std::uint32_t phoneID) const {
+    return phoneID < phones_.size() ? statusOf(phoneID).speakerVolume : 0;
+}
+
+std::uint32_t SimProvider::gain(std::uint32_t phoneID) const {
+    return phoneID < phones_.size() ? statusOf(phoneID).speakerGain : 0;
+}
+
+PhoneState& SimProvider::statusOf(std::uint32_t phone) const {
+    auto it = phoneStatus_.find(phone);
+    if (it == phoneStatus_.end()) {
+        const SimPhoneConfig& config = phones_.at(phone);
+        it = phoneStatus_
+                 .emplace(phone,
+                          PhoneState{config.handsetHookSwitchMode, config.speakerHookSwitchMode,
+                                     config.speakerVolume, config.speakerGain})
+                 .first;
+    }
+    return it->second;
+}
+
+// ---- Provider ----
+
+const LineDeviceCaps* SimProvider::lineCaps(std::uint32_t line) const {
+    return line < lines_.size() ? &lines_[line] : nullptr;
+}
+
+const PhoneDeviceCaps* SimProvider::phoneCaps(std::uint32_t phone) const {
+    return phone < phones_.size() ? &phones_[phone] : nullptr;
+}
+
+std::int32_t SimProvider::openLine(std::uint32_t line, platform::runtime::Runtime&) {
+    ++openLines_[line];
+    return 0;
+}
+
+void SimProvider::closeLine(std::uint32_t line) {
+    if (--openLines_[line] <= 0)
+        openLines_.erase(line);
+}
+
+std::int32_t SimProvider::openPhone(std::uint32_t phone, platform::runtime::Runtime&) {
+    statusOf(phone);
+    ++openPhones_[phone];
+    return 0;
+}
+
+void SimProvider::closePhone(std::uint32_t phone) {
+    if (--openPhones_[phone] <= 0)
+        openPhones_.erase(phone);
+}
+
+std::int32_t SimProvider::dial(std::uint32_t line, const QString&, std::uint32_t) {
+    const std::int32_t reply = replyResult(SimFunction::lineMakeCall);
+    if (reply != 0)
+        return reply;
+    report(line, LINECALLSTATE_DIALING, 0);
+    report(line, LINECALLSTATE_PROCEEDING, 0);
+    return 0;
+}
+
+std::int32_t SimProvider::answer(std::uint32_t line) {
+    const std::int32_t reply = replyResult(SimFunction::lineAnswer);
+    if (reply == 0)
+        report(line, LINECALLSTATE_CONNECTED, 0);
+    return reply;
+}
+
+std::int32_t SimProvider::drop(std::uint32_t line) {
+    const std::int32_t reply = replyResult(SimFunction::lineDrop);
+    // A dropped call goes idle, as on a real line, whatever state it was in.
+    if (reply == 0)
+        report(line, LINECALLSTATE_IDLE, 0);
+    return reply;
+}
+
+std::int32_t SimProvider::generateDigits(std::uint32_t, const QString&, std::uint32_t,
+                                         std::uint32_t) {
+    return 0;
+}
+
+std::int32_t SimProvider::monitorDigits(std::uint32_t, std::uint32_t) {
+    return 0;
+}
+
+PhoneState SimProvider::phoneState(std::uint32_t phone) const {
+    return statusOf(phone);
+}
+
+std::int32_t SimProvider::setHookSwitch(std::uint32_t phone, std::uint32_t hookSwitchDevs,
+                                        std::uint32_t mode) {
+    const std::int32_t reply = replyResult(SimFunction::phoneSetHookSwitch);
+    if (reply != 0)
+        return reply;
+    for (std::uint32_t dev : {PHONEHOOKSWITCHDEV_HANDSET, PHONEHOOKSWITCHDEV_SPEAKER})
+        if (hookSwitchDevs & dev)
+            setHook(phone, dev, mode);
+    return 0;
+}
+
+std::int32_t SimProvider::setLevel(std::uint32_t phone, PhoneLevel level, std::uint32_t value) {
+    const std::int32_t reply = replyResult(level == PhoneLevel::Volume ? SimFunction::phoneSetVolume
+                                                                       : SimFunction::phoneSetGain);
+    if (reply == 0)
+        (level == PhoneLevel::Volume ? statusOf(phone).speakerVolume
+                                     : statusOf(phone).speakerGain) = value;
+    return reply;
+}
+
+const std::vector<WaveFormat>* SimProvider::formatsOf(std::uint32_t waveID, bool in) const {
+    for (const SimLineConfig& line : lines_)
+        if ((in ? line.waveInID : line.waveOutID) == waveID)
+            return &line.waveOutFormats;
+    return nullptr;
+}
+
+namespace {
+
+std::int32_t formatResult(const std::vector<WaveFormat>* formats, const WaveFormat& format) {
+    if (!formats)
+        return MMSYSERR_BADDEVICEID;
+    return std::find(formats->begin(), formats->end(), format) != formats->end() ? MMSYSERR_NOERROR
+                                                                                 : WAVERR_BADFORMAT;
+}
+
+} // namespace
+
+std::int32_t SimProvider::queryWaveOut(std::uint32_t waveOutID, const WaveFormat& format) {
+    return formatResult(formatsOf(waveOutID, false), format);
+}
+
+std::unique_ptr<WaveOut> SimProvider::openWaveOut(std::uint32_t waveOutID, const WaveFormat& format,
+                                                  platform::runtime::Runtime& runtime,
+                                                  std::int32_t& result) {
+    result = formatResult(formatsOf(waveOutID, false), format);
+    if (result != 0)
+        return nullptr;
+    return std::make_unique<SimWaveOut>(*this, waveOutID, format, runtime);
+}
+
+std::unique_ptr<WaveIn> SimProvider::openWaveIn(std::uint32_t waveInID, const WaveFormat& format,
+                                                platform::runtime::Runtime& runtime,
+                                                std::int32_t& result) {
+    result = formatResult(formatsOf(waveInID, true), format);
+    if (result != 0)
+        return nullptr;
+    return std::make_unique<SimWaveIn>(*this, waveInID, format, runtime);
+}
+
+std::int32_t SimProvider::configDialog(bool phone, std::uint32_t device) {
+    if (dialogAction_)
+        dialogAction_(phone ? SimFunction::phoneConfigDialog : SimFunction::lineConfigDialog,
+                      device);
+    return 0;
 }
 
 } // namespace platform::telephony

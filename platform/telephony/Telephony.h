@@ -11,6 +11,8 @@
 // with, never inside the call that caused them; none reaches an application after its shutdown,
 // nor names a call handle, line or phone that was released or closed before its delivery.
 //
+// The devices are a provider's (Provider.h); the telephony configuration file names which.
+//
 // Records are byte blocks the caller allocates with their total size in the first word; the
 // service fills what fits and reports the needed and used sizes. Field offsets are those of the
 // published 1.4 layouts and are named below.
@@ -435,13 +437,32 @@ public:
     virtual ~WaveOut() = default;
     virtual const WaveFormat& format() const = 0;
     virtual void write(const QByteArray& pcm) = 0;
+    // Runs once, on a later turn, when the last sample written so far has been played; writing
+    // more before then moves it to the end of that. Replaces an earlier wish.
+    virtual void whenPlayed(std::function<void()> done) = 0;
+};
+
+// An open wave-in device: what the line hears, in blocks, each on a later turn.
+class WaveIn {
+public:
+    virtual ~WaveIn() = default;
+    virtual const WaveFormat& format() const = 0;
+    virtual void setHandler(std::function<void(const QByteArray& pcm)> handler) = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
 };
 
 // Asks whether the device plays the format, opening nothing: 0, WAVERR_BADFORMAT or
 // MMSYSERR_BADDEVICEID.
 std::int32_t waveOutQuery(std::uint32_t waveOutID, const WaveFormat& format);
-// Opens the device for playing; null with the reason in result when refused.
+// Opens the device for playing; its completions run on the runtime's loop. Null with the reason
+// in result when refused.
 std::unique_ptr<WaveOut> waveOutOpen(std::uint32_t waveOutID, const WaveFormat& format,
+                                     platform::runtime::Runtime& runtime,
                                      std::int32_t* result = nullptr);
+// Opens the device for recording; blocks arrive on the runtime's loop once started.
+std::unique_ptr<WaveIn> waveInOpen(std::uint32_t waveInID, const WaveFormat& format,
+                                   platform::runtime::Runtime& runtime,
+                                   std::int32_t* result = nullptr);
 
 } // namespace platform::telephony

@@ -242,6 +242,94 @@ TEST_F(DeckTest, IdleAfterDisconnectOfAForeignCallOnlyDisconnects) {
     EXPECT_EQ(events.take(), QStringList({"IncomingCall(0)", "Disconnected()"}));
 }
 
+struct HangupBeforeAnswerCase {
+    const char* name;
+    bool ownIncoming;
+    QStringList events;     // after the offer
+    bool dropped;           // the control let the line go idle itself
+    QStringList nextErrors; // of the next MakeCall
+    friend void PrintTo(const HangupBeforeAnswerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HangupBeforeAnswer : public DeckTest,
+                           public ::testing::WithParamInterface<HangupBeforeAnswerCase> {};
+
+TEST_P(HangupBeforeAnswer, LeavesNoDeadCallBehind) {
+    const HangupBeforeAnswerCase& c = GetParam();
+    addVoiceModem();
+    deck().OpenModem(0, false, c.ownIncoming);
+    ASSERT_TRUE(sim().offerCall(0, {}, {}));
+    sim().ring(0, 1);
+    settle();
+    events.take();
+    ASSERT_TRUE(sim().remoteHangup(0));
+    settle();
+    EXPECT_EQ(events.take(), c.events);
+    EXPECT_EQ(sim().count(SimFunction::lineDrop), c.dropped ? 1 : 0);
+    EXPECT_EQ(sim().callState(0), c.dropped ? 0u : tel::LINECALLSTATE_DISCONNECTED);
+
+    // The next number is dialled, never sent as tones into the dead call.
+    deck().MakeCall("", "", "987", false);
+    settle();
+    EXPECT_EQ(sim().count(SimFunction::lineGenerateDigits), 0);
+    EXPECT_EQ(sim().count(SimFunction::lineMakeCall), 1);
+    EXPECT_EQ(events.errors(), c.nextErrors);
+}
+
+const HangupBeforeAnswerCase hangupCases[] = {
+    {"OwnedCallIsDroppedAndReleased", true, {"Disconnected()"}, true, {}},
+    // A monitor cannot drop the call; the line stays busy until its owner does.
+    {"MonitoredCallWaitsForItsOwner", false, {}, false, {"Error(13,Modem In Use)"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Calls, HangupBeforeAnswer, ::testing::ValuesIn(hangupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CallStateLogic, OnlyTouchTonesAreDigits) {
+    callState(tel::LINECALLSTATE_CONNECTED);
+    settle();
+    events.take();
+    for (const std::uint32_t code :
+         {std::uint32_t{'5'}, std::uint32_t{'x'}, std::uint32_t{'D'}, std::uint32_t{'E'},
+          std::uint32_t{0}, std::uint32_t{'\r'}, std::uint32_t{'*'}, std::uint32_t{0xE9}})
+        state.callbacks->LINECALLBACK(FakeCall, tel::LINE_MONITORDIGITS, 0, code,
+                                      tel::LINEDIGITMODE_DTMF, 0);
+    settle();
+    EXPECT_EQ(events.take(),
+              QStringList({"DigitReceived(5)", "DigitReceived(D)", "DigitReceived(*)"}));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(CallStateLogic, AFailedDialReplyLeavesAnotherCallAlone) {
+    deck().MakeCall("", "", "987", false);
+    const std::uint32_t request = state.pendingDialRequest;
+    ASSERT_NE(request, 0u);
+    // Before the dial's reply, the line reports a different call.
+    callState(tel::LINECALLSTATE_OFFERING);
+    state.callbacks->LINECALLBACK(0, tel::LINE_REPLY, 0, request,
+                                  static_cast<std::uint32_t>(tel::LINEERR_OPERATIONFAILED), 0);
+    EXPECT_EQ(state.currentCall, FakeCall);
+    settle();
+    EXPECT_EQ(events.errors(), QStringList({"Error(12,Failed To Make Call)"}));
+}
+
+TEST_F(DeckTest, ALostModemEndsTheCallAndCanBeOpenedAgain) {
+    addVoiceModem();
+    deck().OpenModem(0, false, true);
+    sim().offerCall(0, {}, {});
+    settle();
+    deck().Answer();
+    settle();
+    events.take();
+    sim().loseLine(0);
+    settle();
+    EXPECT_EQ(events.take(), QStringList({"Disconnected()"}));
+    EXPECT_EQ(state.openLine, 0u);
+    deck().OpenModem(0, false, true);
+    EXPECT_TRUE(events.errors().isEmpty());
+    EXPECT_EQ(sim().openLineCount(0), 1);
+}
+
 struct CallerCase {
     const char* name;
     QString number, nameText;
@@ -277,6 +365,9 @@ const CallerCase callerCases[] = {
     {"ControlCharactersRemoved", "555\r\n1234", "Al\x07ice\t", false, "5551234", "Alice", true},
     {"LongNumberCut", QString(70, QLatin1Char('9')), QString(50, QLatin1Char('N')), false,
      QString(64, QLatin1Char('9')), QString(50, QLatin1Char('N')), true},
+    // More than the record's text space: the record is grown and read again.
+    {"NameLongerThanTheRecord", "5551234", QString(200, QLatin1Char('N')), false, "5551234",
+     QString(64, QLatin1Char('N')), true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fallbacks, CallerIdentity, ::testing::ValuesIn(callerCases),

@@ -93,7 +93,10 @@ inline std::uint32_t addVoiceModem(platform::telephony::SimLineConfig line = {},
 
 class DeckTest : public ::testing::Test {
 protected:
-    void SetUp() override { sim().reset(); }
+    void SetUp() override {
+        sim().reset();
+        sim().recordRequests();
+    }
     void TearDown() override {
         deck_.reset();
         sim().reset();

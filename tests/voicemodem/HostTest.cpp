@@ -68,7 +68,10 @@ protected:
         delete registryDir;
         registryDir = nullptr;
     }
-    void SetUp() override { sim().reset(); }
+    void SetUp() override {
+        sim().reset();
+        sim().recordRequests();
+    }
     void TearDown() override {
         control.reset();
         sim().reset();
@@ -305,6 +308,83 @@ TEST_F(HostTest, EventsArriveWithTheirDispatchIds) {
     };
     EXPECT_EQ(sink.received, expected);
 }
+
+// A host that releases the control from an Error raised inside a member call.
+class ReleasingSink : public com::EventSink {
+public:
+    explicit ReleasingSink(com::ControlPtr& control) : control_(control) {}
+    void onEvent(com::DispId id, std::vector<Variant>& args) override {
+        if (id == dispid::Error) {
+            errors.push_back(args.at(0).toInt32());
+            control_.reset();
+        }
+    }
+    std::vector<std::int32_t> errors;
+
+private:
+    com::ControlPtr& control_;
+};
+
+struct ReleaseCase {
+    const char* name;
+    bool openFirst;
+    tel::SimFunction failing;
+    com::DispId member;
+    std::vector<Variant> args;
+    std::int32_t error;
+    friend void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReleaseInsideAMember : public HostTest, public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(ReleaseInsideAMember, KeepsTheControlAliveUntilTheMemberReturns) {
+    const ReleaseCase& c = GetParam();
+    tel::SimLineConfig line;
+    line.phoneID = sim().addPhone(tel::SimPhoneConfig{});
+    line.waveOutID = 100;
+    line.waveInID = 200;
+    sim().addLine(line);
+    create();
+    if (c.openFirst)
+        ASSERT_EQ(invoke(dispid::OpenModem, InvokeKind::Method,
+                         {Variant::int32(0), Variant::boolean(true), Variant::boolean(true)}),
+                  0);
+    ReleasingSink releasing(control);
+    control->advise(&releasing);
+    sim().failNext(c.failing, tel::LINEERR_OPERATIONFAILED);
+    std::vector<Variant> args = c.args;
+    Variant result;
+    com::Control* raw = control.get();
+    EXPECT_EQ(raw->invoke(c.member, InvokeKind::Method, args, &result), 0);
+    EXPECT_EQ(control, nullptr);
+    // The host hears nothing after it let go.
+    EXPECT_EQ(releasing.errors, std::vector<std::int32_t>{c.error});
+}
+
+const ReleaseCase releaseCases[] = {
+    {"OpenModem",
+     false,
+     tel::SimFunction::lineSetStatusMessages,
+     dispid::OpenModem,
+     {Variant::int32(0), Variant::boolean(true), Variant::boolean(true)},
+     9},
+    {"GetModemCaps",
+     true,
+     tel::SimFunction::lineClose,
+     dispid::GetModemCaps,
+     {Variant::int32(0)},
+     4},
+    {"ProbeModem",
+     false,
+     tel::SimFunction::lineGetAddressCaps,
+     dispid::GetModemName,
+     {Variant::int32(0)},
+     25},
+    {"OpenPhone", true, tel::SimFunction::phoneClose, dispid::OpenPhone, {}, 8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Members, ReleaseInsideAMember, ::testing::ValuesIn(releaseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace voicemodem::test

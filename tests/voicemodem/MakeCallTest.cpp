@@ -162,6 +162,14 @@ TEST_F(MakeCallTest, CountryCodeThatIsNoNumberShowsTheFailureBoxAndDialsNothing)
         dialogs.boxes[0].second.startsWith("Unexpected Error in rlineMakeCall, Please Email "));
 }
 
+TEST_F(MakeCallTest, ANumberLongerThanTheTranslationRecordIsTranslatedWhole) {
+    const QString number(1500, QLatin1Char('5'));
+    EXPECT_EQ(deck().MakeCall("", "", number, true), QStringLiteral("shown ") + number);
+    EXPECT_EQ(dialled(), QStringList({QStringLiteral("9") + number}));
+    settle();
+    EXPECT_TRUE(events.errors().isEmpty());
+}
+
 TEST_F(MakeCallTest, AcceptedDialWhoseReplyFailsIsReportedAndForgotten) {
     sim().failNextReply(SimFunction::lineMakeCall, tel::LINEERR_OPERATIONFAILED);
     deck().MakeCall("", "", "987", false);

@@ -11,6 +11,8 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform::com;
 
@@ -316,6 +318,92 @@ TEST_F(LoaderTest, CannotCreateUnregisteredOrRelativelyRegisteredClasses) {
     file.write("[" + CounterClassId.toString(QUuid::WithBraces).toLatin1() +
                "]\nProgID=TavixTest.Counter\nPath=" TEST_COMPONENT_NAME "\n");
     file.close();
+    EXPECT_EQ(errorOf([&] { loader.create(CounterClassId, site); }), ErrCannotCreate);
+}
+
+struct TrustCase {
+    const char* name;
+    mode_t fileMode;
+    mode_t folderMode;
+    uid_t owner; // 0 = the test's own
+    bool throughLink;
+    bool loads;
+    friend void PrintTo(const TrustCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LibraryTrust : public ::testing::TestWithParam<TrustCase> {};
+
+// Each case loads its own copy of the component, so what one case loaded does not answer for the
+// next; a refused copy must not even be mapped.
+TEST_P(LibraryTrust, OnlyFilesNoOneElseMayChangeAreLoaded) {
+    const TrustCase& c = GetParam();
+    QTemporaryDir outer;
+    ASSERT_TRUE(outer.isValid());
+    const QString folder = outer.filePath(QStringLiteral("lib"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copy = folder + QStringLiteral("/libcopy.so");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT_PATH), copy));
+    ASSERT_EQ(chmod(QFile::encodeName(copy).constData(), c.fileMode), 0);
+    if (c.owner != 0)
+        ASSERT_EQ(chown(QFile::encodeName(copy).constData(), c.owner, c.owner), 0);
+    QString path = copy;
+    if (c.throughLink) {
+        path = outer.filePath(QStringLiteral("link.so"));
+        ASSERT_TRUE(QFile::link(copy, path));
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+
+    QString error;
+    void* handle = loadLibrary(path, &error);
+    EXPECT_EQ(handle != nullptr, c.loads) << error.toStdString();
+    EXPECT_EQ(error.isEmpty(), c.loads);
+    void* mapped = dlopen(QFile::encodeName(copy).constData(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(mapped != nullptr, c.loads);
+    if (mapped)
+        dlclose(mapped);
+    chmod(QFile::encodeName(folder).constData(), 0700);
+}
+
+const TrustCase trustCases[] = {
+    {"OwnFileInPrivateFolder", 0755, 0700, 0, false, true},
+    {"OwnFileInSharedReadableFolder", 0644, 0755, 0, false, true},
+    {"GroupWritableFile", 0775, 0700, 0, false, false},
+    {"OthersWritableFile", 0757, 0700, 0, false, false},
+    {"GroupWritableFolder", 0755, 0770, 0, false, false},
+    {"OthersWritableFolder", 0755, 0777, 0, false, false},
+    {"StickyPublicFolder", 0755, 01777, 0, false, false},
+    {"AnotherUsersFile", 0755, 0700, 4242, false, false},
+    {"LinkToAGroupWritableFile", 0775, 0700, 0, true, false},
+    {"LinkToATrustedFile", 0755, 0700, 0, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LibraryTrust, ::testing::ValuesIn(trustCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadLibrary, RefusesWhatIsNoRegularFile) {
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_EQ(loadLibrary(dir.path(), &error), nullptr);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(loadLibrary(dir.filePath(QStringLiteral("missing.so")), &error), nullptr);
+}
+
+TEST_F(LoaderTest, TwoEntriesWithOneNameAreAnError) {
+    const QByteArray other = QUuid::createUuid().toString(QUuid::WithBraces).toLatin1();
+    QFile file(registryPath());
+    ASSERT_TRUE(file.open(QIODevice::Append | QIODevice::Text));
+    file.write("[" + other + "]\nProgID=TavixTest.Counter\nPath=" TEST_COMPONENT_PATH "\n\n");
+    // The same class twice.
+    file.write("[" + CounterClassId.toString(QUuid::WithBraces).toLatin1() +
+               "]\nProgID=TavixTest.Other\nPath=" TEST_COMPONENT_PATH "\n");
+    file.close();
+    bool ambiguous = false;
+    EXPECT_FALSE(
+        Registry(registryPath()).findByProgId(QStringLiteral("TavixTest.Counter"), &ambiguous));
+    EXPECT_TRUE(ambiguous);
+    ComponentLoader loader(registryPath());
+    EXPECT_EQ(errorOf([&] { loader.create(QStringLiteral("TavixTest.Counter"), site); }),
+              ErrCannotCreate);
     EXPECT_EQ(errorOf([&] { loader.create(CounterClassId, site); }), ErrCannotCreate);
 }
 

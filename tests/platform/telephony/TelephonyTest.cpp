@@ -25,7 +25,11 @@ std::ostream& operator<<(std::ostream& os, const Message& m) {
 
 class TelephonyTest : public ::testing::Test {
 protected:
-    void SetUp() override { sim().reset(); }
+    void SetUp() override {
+        sim().reset();
+        sim().recordRequests();
+        sim().recordPlayed();
+    }
     void TearDown() override { sim().reset(); }
 
     static SimProvider& sim() { return simProvider(); }
@@ -570,10 +574,10 @@ TEST_F(TelephonyTest, WaveOutFormatSupportAndRecordedPcm) {
     EXPECT_EQ(waveOutQuery(3, wide), WAVERR_BADFORMAT);
     EXPECT_EQ(waveOutQuery(9, WaveFormat{}), MMSYSERR_BADDEVICEID);
     std::int32_t result = 0;
-    EXPECT_EQ(waveOutOpen(3, wide, &result), nullptr);
+    EXPECT_EQ(waveOutOpen(3, wide, runtime, &result), nullptr);
     EXPECT_EQ(result, WAVERR_BADFORMAT);
 
-    auto out = waveOutOpen(3, WaveFormat{}, &result);
+    auto out = waveOutOpen(3, WaveFormat{}, runtime, &result);
     ASSERT_NE(out, nullptr);
     out->write(QByteArray("\x01\x02", 2));
     out->write(QByteArray("\x03\x04", 2));
@@ -803,6 +807,122 @@ TEST(SimConfiguration, LoadsLinesPhonesAndLocationsFromAFile) {
     EXPECT_EQ(sim.currentLocationID(), 7u);
     EXPECT_FALSE(sim.loadConfiguration(dir.filePath(QStringLiteral("missing.ini"))));
     sim.reset();
+}
+
+TEST_F(TelephonyTest, WaveOutTellsWhenTheLastWrittenSampleHasPlayed) {
+    addVoiceModem();
+    std::int32_t result = -1;
+    auto out = waveOutOpen(3, WaveFormat{}, runtime, &result);
+    ASSERT_NE(out, nullptr);
+    int played = 0;
+    // 1600 bytes are 100 ms at 16000 bytes per second.
+    out->write(QByteArray(1600, '\x11'));
+    out->whenPlayed([&] { ++played; });
+    runtime.advance(99);
+    EXPECT_EQ(played, 0);
+    runtime.advance(1);
+    EXPECT_EQ(played, 1);
+    runtime.advance(500);
+    EXPECT_EQ(played, 1); // once
+
+    // Writing more before the end moves the completion to the end of that.
+    out->write(QByteArray(800, '\x22'));
+    out->whenPlayed([&] { ++played; });
+    runtime.advance(30);
+    out->write(QByteArray(800, '\x33'));
+    runtime.advance(69);
+    EXPECT_EQ(played, 1);
+    runtime.advance(1);
+    EXPECT_EQ(played, 2);
+
+    // Nothing written still completes, on a later turn.
+    out->whenPlayed([&] { ++played; });
+    EXPECT_EQ(played, 2);
+    runtime.advance(1);
+    EXPECT_EQ(played, 3);
+    EXPECT_EQ(sim().played(3).size(), 3200);
+}
+
+TEST_F(TelephonyTest, WaveInHearsTheFarEndWhileStarted) {
+    addVoiceModem();
+    std::int32_t result = -1;
+    EXPECT_EQ(waveInOpen(9, WaveFormat{}, runtime, &result), nullptr);
+    EXPECT_EQ(result, MMSYSERR_BADDEVICEID);
+    auto in = waveInOpen(4, WaveFormat{}, runtime, &result);
+    ASSERT_NE(in, nullptr);
+    QByteArray heard;
+    in->setHandler([&](const QByteArray& pcm) { heard += pcm; });
+    sim().hear(4, "before");
+    in->start();
+    sim().hear(4, "one");
+    sim().hear(3, "other device");
+    EXPECT_TRUE(heard.isEmpty()); // on a later turn
+    runtime.pumpEvents();
+    EXPECT_EQ(heard, QByteArray("one"));
+    sim().hear(4, "late");
+    in->stop();
+    runtime.pumpEvents();
+    EXPECT_EQ(heard, QByteArray("one")); // stopped before its delivery
+    sim().hear(4, "gone");
+    in.reset();
+    runtime.pumpEvents();
+    EXPECT_EQ(heard, QByteArray("one"));
+}
+
+TEST_F(TelephonyTest, RequestsAndPcmAreKeptOnlyWhenAsked) {
+    sim().reset();
+    addVoiceModem();
+    initialize();
+    openLine();
+    std::int32_t result = -1;
+    waveOutOpen(3, WaveFormat{}, runtime, &result)->write(QByteArray(4, '\1'));
+    EXPECT_TRUE(sim().requests().empty());
+    EXPECT_TRUE(sim().played(3).isEmpty());
+    sim().recordRequests();
+    openLine();
+    EXPECT_EQ(sim().count(SimFunction::lineOpen), 1);
+}
+
+TEST_F(TelephonyTest, OnlyTouchTonesReachTheDigitWatch) {
+    addVoiceModem();
+    initialize();
+    openLine();
+    ASSERT_TRUE(sim().offerCall(0, QString(), QString()));
+    const HCall call = takeLine().at(0).device;
+    ASSERT_GT(lineAnswer(call, QByteArray(1, '\1'), 1), 0);
+    ASSERT_EQ(lineMonitorDigits(call, LINEDIGITMODE_DTMF), 0);
+    takeLine();
+    const struct {
+        char digit;
+        bool passes;
+    } cases[] = {{'0', true},  {'9', true},   {'*', true},   {'#', true},
+                 {'A', true},  {'D', true},   {'E', false},  {'a', false},
+                 {' ', false}, {'\0', false}, {'\n', false}, {'+', false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(sim().sendDigit(0, c.digit), c.passes) << int(c.digit);
+        const auto messages = takeLine();
+        EXPECT_EQ(messages.size(), c.passes ? 1u : 0u) << int(c.digit);
+    }
+}
+
+TEST_F(TelephonyTest, ALostModemClosesItsLinesAndEndsTheirCall) {
+    addVoiceModem();
+    initialize();
+    const HLine line = openLine();
+    ASSERT_TRUE(sim().offerCall(0, QString(), QString()));
+    const HCall call = takeLine().at(0).device;
+    sim().loseLine(0);
+    EXPECT_THAT(takeLine(), ::testing::ElementsAre(Message{line, LINE_CLOSE, 77, 0, 0, 0}));
+    EXPECT_EQ(lineClose(line), LINEERR_INVALLINEHANDLE);
+    EXPECT_EQ(lineDrop(call, QByteArray(), 0), LINEERR_INVALCALLHANDLE);
+    EXPECT_EQ(sim().openLineCount(0), 0);
+    EXPECT_EQ(sim().callState(0), 0u);
+}
+
+TEST(ProviderRegistry, NamesAreUnique) {
+    EXPECT_EQ(providerNamed(QStringLiteral("sim")), &simProvider());
+    EXPECT_FALSE(registerProvider(QStringLiteral("sim"), [] { return nullptr; }));
+    EXPECT_EQ(providerNamed(QStringLiteral("no such provider")), nullptr);
 }
 
 } // namespace
