@@ -22,11 +22,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavix"));
 
-    platform::runtime::InstanceLock instance;
+    // Two copies share one settings store, whatever their runtime folders: the lock lies beside it.
+    platform::runtime::InstanceLock instance(
+        platform::settings::IniSettingsStore::instanceLockPath());
     if (instance.previousInstance()) {
         QMessageBox::information(nullptr, QStringLiteral("Tavix"),
                                  QStringLiteral("Tavix is already running."));
         return 0;
+    }
+    if (!instance.failure().isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Tavix"), instance.failure());
+        return 1;
     }
 
     mainwindow::InstallationSettings installation;
@@ -43,6 +49,20 @@ int main(int argc, char** argv) {
 
     platform::runtime::QtRuntime runtime;
     platform::settings::IniSettingsStore store;
+    // Running on defaults over a store that cannot be read would start the first run anew and
+    // could never be saved: the user fixes or moves the file first.
+    for (const auto& problem : store.problems()) {
+        if (problem.kind == platform::settings::StoreProblem::Kind::Unreadable) {
+            QMessageBox::critical(nullptr, QStringLiteral("Tavix"), problem.text);
+            return 1;
+        }
+    }
+    // Whatever the store meets later is told once, on a later turn, never inside a store call.
+    store.setProblemListener([&runtime](const platform::settings::StoreProblem& problem) {
+        runtime.post([text = problem.text] {
+            QMessageBox::warning(nullptr, QStringLiteral("Tavix"), text);
+        });
+    });
     platform::ui::QtDialogs dialogs;
     platform::audio::GstSoundPlayer sound(runtime);
     platform::audio::GsmSoundInput soundInput;
