@@ -53,16 +53,14 @@ int main(int argc, char** argv) {
     // could never be saved: the user fixes or moves the file first.
     for (const auto& problem : store.problems()) {
         if (problem.kind == platform::settings::StoreProblem::Kind::Unreadable) {
-            QMessageBox::critical(nullptr, QStringLiteral("Tavix"), problem.text);
+            QMessageBox::critical(nullptr, QStringLiteral("Tavix"),
+                                  problem.text +
+                                      QStringLiteral("\n\nTavix stops here so that nothing of "
+                                                     "yours is lost: repair or move the file, "
+                                                     "then start Tavix again."));
             return 1;
         }
     }
-    // Whatever the store meets later is told once, on a later turn, never inside a store call.
-    store.setProblemListener([&runtime](const platform::settings::StoreProblem& problem) {
-        runtime.post([text = problem.text] {
-            QMessageBox::warning(nullptr, QStringLiteral("Tavix"), text);
-        });
-    });
     platform::ui::QtDialogs dialogs;
     platform::audio::GstSoundPlayer sound(runtime);
     platform::audio::GsmSoundInput soundInput;
@@ -93,5 +91,12 @@ int main(int argc, char** argv) {
     if (!window.Form_Load())
         return 0;
     window.show();
+    // What the store met during the load, and later, is told once each, on a later turn of the
+    // event loop: never from inside a store call or the load.
+    store.setProblemListener([&runtime](const platform::settings::StoreProblem& problem) {
+        runtime.post([text = problem.text] {
+            QMessageBox::warning(nullptr, QStringLiteral("Tavix"), text);
+        });
+    });
     return QApplication::exec();
 }
