@@ -183,7 +183,8 @@ void IniSettingsStore::endBatch() {
 QByteArray IniSettingsStore::secretKey(bool create) const {
     const QString path = keyPath();
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0 || errno != ENOENT) {
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 ||
+        (errno != ENOENT && errno != ENOTDIR)) {
         // A key file that is there is never replaced: the secrets sealed with it need it.
         QFile existing(path);
         if (!existing.open(QIODevice::ReadOnly))

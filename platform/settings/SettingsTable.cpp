@@ -71,25 +71,27 @@ QString unescaped(QStringView text) {
 }
 } // namespace
 
-SettingsTable::Line* SettingsTable::find(const QString& app, const QString& section,
-                                         const QString& key) {
+template <typename Table>
+auto* SettingsTable::find(Table& table, const QString& app, const QString& section,
+                          const QString& key) {
     const QString a = folded(app);
     const QString s = folded(section);
     const QString k = folded(key);
+    decltype(&table.blocks_.front().lines.front()) found = nullptr;
     // The last of repeated keys or sections wins, as it did when the text was read.
-    for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
+    for (auto block = table.blocks_.rbegin(); block != table.blocks_.rend() && !found; ++block) {
         if (!block->isSection || block->app != a || block->section != s)
             continue;
-        for (auto line = block->lines.rbegin(); line != block->lines.rend(); ++line)
+        for (auto line = block->lines.rbegin(); line != block->lines.rend() && !found; ++line)
             if (line->isEntry && line->key == k)
-                return &*line;
+                found = &*line;
     }
-    return nullptr;
+    return found;
 }
 
 std::optional<QString> SettingsTable::value(const QString& app, const QString& section,
                                             const QString& key) const {
-    const Line* line = const_cast<SettingsTable*>(this)->find(app, section, key);
+    const Line* line = find(*this, app, section, key);
     if (!line)
         return std::nullopt;
     return line->value;
@@ -97,7 +99,7 @@ std::optional<QString> SettingsTable::value(const QString& app, const QString& s
 
 void SettingsTable::setValue(const QString& app, const QString& section, const QString& key,
                              const QString& value) {
-    if (Line* line = find(app, section, key)) {
+    if (Line* line = find(*this, app, section, key)) {
         if (line->value == value)
             return;
         line->value = value;

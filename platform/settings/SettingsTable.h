@@ -40,7 +40,8 @@ private:
         std::vector<Line> lines;
     };
 
-    Line* find(const QString& app, const QString& section, const QString& key);
+    template <typename Table>
+    static auto* find(Table& table, const QString& app, const QString& section, const QString& key);
     std::vector<Block> blocks_;
 };
 
