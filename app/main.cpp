@@ -22,11 +22,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavix"));
 
-    platform::runtime::InstanceLock instance;
+    // Two copies share one settings store, whatever their runtime folders: the lock lies beside it.
+    platform::runtime::InstanceLock instance(
+        platform::settings::IniSettingsStore::instanceLockPath());
     if (instance.previousInstance()) {
         QMessageBox::information(nullptr, QStringLiteral("Tavix"),
                                  QStringLiteral("Tavix is already running."));
         return 0;
+    }
+    if (!instance.failure().isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Tavix"), instance.failure());
+        return 1;
     }
 
     mainwindow::InstallationSettings installation;
@@ -43,6 +49,18 @@ int main(int argc, char** argv) {
 
     platform::runtime::QtRuntime runtime;
     platform::settings::IniSettingsStore store;
+    // Running on defaults over a store that cannot be read would start the first run anew and
+    // could never be saved: the user fixes or moves the file first.
+    for (const auto& problem : store.problems()) {
+        if (problem.kind == platform::settings::StoreProblem::Kind::Unreadable) {
+            QMessageBox::critical(nullptr, QStringLiteral("Tavix"),
+                                  problem.text +
+                                      QStringLiteral("\n\nTavix stops here so that nothing of "
+                                                     "yours is lost: repair or move the file, "
+                                                     "then start Tavix again."));
+            return 1;
+        }
+    }
     platform::ui::QtDialogs dialogs;
     platform::audio::GstSoundPlayer sound(runtime);
     platform::audio::GsmSoundInput soundInput;
@@ -73,5 +91,12 @@ int main(int argc, char** argv) {
     if (!window.Form_Load())
         return 0;
     window.show();
+    // What the store met during the load, and later, is told once each, on a later turn of the
+    // event loop: never from inside a store call or the load.
+    store.setProblemListener([&runtime](const platform::settings::StoreProblem& problem) {
+        runtime.post([text = problem.text] {
+            QMessageBox::warning(nullptr, QStringLiteral("Tavix"), text);
+        });
+    });
     return QApplication::exec();
 }

@@ -10,6 +10,7 @@
 #include "mainwindow/frmLogin.h"
 #include "mainwindow/frmSet.h"
 #include "platform/settings/RandomDigits.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -311,6 +312,7 @@ void frmDisplay::closeEvent(QCloseEvent* event) {
 // Each step is guarded on its own, so a failing one never skips the saves after it.
 void frmDisplay::Form_Unload() {
     unloaded_ = true;
+    platform::settings::SaveBatch saves(services_.store); // the unload's saves go in one write
     run_->VideoTimer().setEnabled(false);
     guarded([&] { settings_->SaveMainSettings(); });
     guarded([&] {
@@ -330,6 +332,7 @@ void frmDisplay::Form_Unload() {
         });
         guarded([&] { cameras_[index].reset(); }); // the worker writes its mask file
     }
+    guarded([&] { saves.commit(); });
     guarded([&] {
         if (graph_)
             graph_->releaseGraph();

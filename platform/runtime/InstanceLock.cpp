@@ -1,21 +1,21 @@
 #include "platform/runtime/InstanceLock.h"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <QFileInfo>
 
 namespace platform::runtime {
 
 InstanceLock::InstanceLock(const QString& lockPath) {
-    QString path = lockPath;
-    if (path.isEmpty()) {
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (folder.isEmpty())
-            folder = QDir::tempPath();
-        path = folder + QStringLiteral("/tavix.lock");
-    }
-    lock_ = std::make_unique<QLockFile>(path);
+    QDir().mkpath(QFileInfo(lockPath).absolutePath());
+    lock_ = std::make_unique<QLockFile>(lockPath);
     lock_->setStaleLockTime(0); // a lock left by a crashed instance is detected by its pid
-    held_ = lock_->tryLock(0);
+    if (lock_->tryLock(0))
+        return;
+    if (lock_->error() == QLockFile::LockFailedError)
+        previous_ = true;
+    else
+        failure_ = QStringLiteral("Cannot create the lock file %1")
+                       .arg(QDir::toNativeSeparators(lockPath));
 }
 
 } // namespace platform::runtime

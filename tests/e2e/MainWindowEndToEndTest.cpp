@@ -297,6 +297,43 @@ TEST_F(MainWindowEndToEnd, FailingUnloadStepsSkipNoSave) {
     }
 }
 
+// Every save of the unload goes into one batch, so that the file is written once at exit.
+TEST_F(MainWindowEndToEnd, UnloadWritesTheSettingsFileOnce) {
+    struct CountingStore : platform::settings::IniSettingsStore {
+        using IniSettingsStore::IniSettingsStore;
+        void SaveSetting(const QString& app, const QString& section, const QString& key,
+                         const QString& value) override {
+            unbatched += depth == 0;
+            IniSettingsStore::SaveSetting(app, section, key, value);
+        }
+        void beginBatch() override {
+            ++depth;
+            IniSettingsStore::beginBatch();
+        }
+        void endBatch() override {
+            --depth;
+            ++ended;
+            IniSettingsStore::endBatch();
+        }
+        int depth = 0;
+        int unbatched = 0;
+        int ended = 0;
+    } counting{storePath};
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    frmDisplayServices s = services();
+    frmDisplay window(frmDisplayServices{
+        s.runtime, counting, s.dialogs, s.sound, s.soundInput, s.capture, s.newSocket, s.x10,
+        s.voice, s.modems, s.webAlert, s.installation, s.appFolder, false, s.captureUsable});
+    ASSERT_TRUE(window.Form_Load());
+    counting.unbatched = 0;
+    window.close();
+    window.close();
+    EXPECT_EQ(counting.unbatched, 0);
+    EXPECT_EQ(counting.ended, 1);
+    EXPECT_EQ(stored(QStringLiteral("voicefile0")), QStringLiteral("Motion Detect from camera"));
+    EXPECT_EQ(stored(QStringLiteral("CompressCodec")), QStringLiteral("0"));
+}
+
 TEST_F(MainWindowEndToEnd, SecondInstanceCreatesReadsAndSavesNothing) {
     {
         frmDisplay window(services(/*previousInstance=*/true));

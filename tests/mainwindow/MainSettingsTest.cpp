@@ -1,4 +1,5 @@
 #include "mainwindow/MainSettings.h"
+#include "common/RuntimeError.h"
 #include "mainwindow/frmSet.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "tests/mainwindow/SettingsFixture.h"
@@ -125,6 +126,25 @@ TEST_F(MainSettingsTest, SecretsAreStoredProtected) {
         EXPECT_TRUE(store.secret(key) == plain) << key;
         EXPECT_FALSE(store.stored(key).contains(plain)) << key;
     }
+}
+
+// Without a usable secret key no secret is sealed, and the saves after one still go.
+TEST(MainSettingsSecretsTest, ASecretThatCannotBeSealedSkipsNoOtherSave) {
+    struct NoKeyStore : RecordingStore {
+        QByteArray secretKey(bool) const override {
+            throw common::RuntimeError(75, QStringLiteral("The secret key file is damaged"));
+        }
+    } store;
+    RecordingHost host;
+    MainSettings panel(store, host, installation(), ProgramFolder);
+    panel.LoadMainSettings();
+    panel.password->setText("1234");
+    panel.Text13->setText("5550100");
+    panel.SaveMainSettings();
+    EXPECT_EQ(store.stored("voicephone1"), "5550100");
+    EXPECT_EQ(store.stored("CompressCodec"), "0");
+    for (const char* key : {"psw", "RemotePw0", "voicephone2"})
+        EXPECT_EQ(store.stored(key), "<absent>") << key;
 }
 
 TEST_F(MainSettingsTest, ViewerPasswordStartsFromTheInstallationDefault) {

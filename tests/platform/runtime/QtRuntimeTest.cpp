@@ -2,6 +2,7 @@
 #include "platform/runtime/InstanceLock.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -48,4 +49,22 @@ TEST(InstanceLock, SecondHolderSeesAPreviousInstance) {
         EXPECT_TRUE(second.previousInstance());
     }
     EXPECT_FALSE(first.previousInstance());
+}
+
+TEST(InstanceLock, FolderIsMadeForTheFirstInstance) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("not/yet/there/tavix.lock"));
+    InstanceLock first(path);
+    EXPECT_FALSE(first.previousInstance());
+    EXPECT_TRUE(first.failure().isEmpty());
+    EXPECT_TRUE(InstanceLock(path).previousInstance());
+}
+
+TEST(InstanceLock, LockThatCannotBeMadeIsNoPreviousInstance) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    InstanceLock lock(dir.filePath(QStringLiteral("file/tavix.lock")));
+    EXPECT_FALSE(lock.previousInstance());
+    EXPECT_FALSE(lock.failure().isEmpty());
 }

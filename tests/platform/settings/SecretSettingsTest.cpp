@@ -1,3 +1,4 @@
+#include "common/RuntimeError.h"
 #include "platform/settings/IniSettingsStore.h"
 #include "platform/settings/SecretBox.h"
 #include "platform/settings/SettingsStore.h"
@@ -8,9 +9,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::settings::IniSettingsStore;
 using platform::settings::MemorySettingsStore;
+using platform::settings::StoreProblem;
 namespace secretbox = platform::settings::secretbox;
 
 namespace {
@@ -96,13 +99,103 @@ TEST_F(SecretSettingsTest, LostKeyFileMakesSecretsAbsentAndANewKeyIsMade) {
     EXPECT_TRUE(store.GetSecretSetting(App, Section, "psw", "fb") == "fb");
     EXPECT_FALSE(QFile::exists(store.keyPath()));
 
-    // A damaged key file is replaced on the next secret saved.
-    QFile broken(store.keyPath());
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("short");
-    broken.close();
-    store.SaveSecretSetting(App, Section, "psw", Secret);
-    EXPECT_TRUE(IniSettingsStore(path()).GetSecretSetting(App, Section, "psw") == Secret);
+    store.SaveSecretSetting(App, Section, "psw", "new");
+    EXPECT_TRUE(IniSettingsStore(path()).GetSecretSetting(App, Section, "psw") == "new");
+}
+
+// Ways a key file can be there and yet unusable; root reads through permission bits.
+struct DamagedKey {
+    const char* name;
+    bool (*make)(const QString& keyPath);
+};
+const DamagedKey DamagedKeys[] = {
+    {"short",
+     [](const QString& keyPath) {
+         QFile file(keyPath);
+         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("short") == 5;
+     }},
+    {"long",
+     [](const QString& keyPath) {
+         QFile file(keyPath);
+         return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write("x") == 1;
+     }},
+    {"folder",
+     [](const QString& keyPath) {
+         return QFile::remove(keyPath) && QDir().mkpath(keyPath + "/inside");
+     }},
+    {"link-loop",
+     [](const QString& keyPath) {
+         return QFile::remove(keyPath) && ::symlink(QFile::encodeName(keyPath).constData(),
+                                                    QFile::encodeName(keyPath).constData()) == 0;
+     }},
+};
+
+QByteArray entryState(const QString& name) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(name).constData(), &info) != 0)
+        return "gone";
+    QFile file(name);
+    const QByteArray bytes =
+        S_ISREG(info.st_mode) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return QByteArray::number(info.st_mode & S_IFMT) + ":" + bytes.toHex();
+}
+
+TEST_F(SecretSettingsTest, DamagedKeyFileIsKeptAndReportedAndNothingIsSealedWithoutIt) {
+    for (const auto& damage : DamagedKeys) {
+        SCOPED_TRACE(damage.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("settings.ini");
+        IniSettingsStore store(file);
+        store.SaveSecretSetting(App, Section, "psw", Secret);
+        const QString sealed = store.GetSetting(App, Section, "psw");
+        ASSERT_TRUE(damage.make(store.keyPath()));
+        const QByteArray keyBefore = entryState(store.keyPath());
+
+        int told = 0;
+        store.setProblemListener([&](const StoreProblem& problem) {
+            told += problem.kind == StoreProblem::Kind::KeyUnusable;
+            EXPECT_FALSE(problem.text.contains("s3cr"));
+        });
+        EXPECT_TRUE(store.GetSecretSetting(App, Section, "psw", "fb") == "fb");
+        EXPECT_THROW(store.SaveSecretSetting(App, Section, "psw", "typed anew"),
+                     common::RuntimeError);
+        EXPECT_THROW(store.SaveSecretSetting(App, Section, "voicephone2", "1234"),
+                     common::RuntimeError);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(entryState(store.keyPath()), keyBefore);
+        EXPECT_EQ(IniSettingsStore(file).GetSetting(App, Section, "psw"), sealed);
+        EXPECT_FALSE(IniSettingsStore(file).hasSetting(App, Section, "voicephone2"));
+    }
+}
+
+TEST_F(SecretSettingsTest, SecretThatDoesNotOpenIsKeptWhenTheDefaultInItsPlaceIsSavedBack) {
+    QString sealed;
+    {
+        IniSettingsStore store(path());
+        store.SaveSecretSetting(App, Section, "voicephone2", "4711");
+        sealed = store.GetSetting(App, Section, "voicephone2");
+    }
+    // Another key in place of the one the value was sealed with.
+    QFile key(IniSettingsStore(path()).keyPath());
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    key.write(secretbox::newKey());
+    key.close();
+
+    IniSettingsStore store(path());
+    int told = 0;
+    store.setProblemListener([&](const StoreProblem& problem) {
+        told += problem.kind == StoreProblem::Kind::SecretNotOpened;
+    });
+    EXPECT_TRUE(store.GetSecretSetting(App, Section, "voicephone2", "6091") == "6091");
+    EXPECT_TRUE(store.GetSecretSetting(App, Section, "VoicePhone2", "6091") == "6091");
+    store.SaveSecretSetting(App, Section, "voicephone2", "6091");
+    EXPECT_EQ(IniSettingsStore(path()).GetSetting(App, Section, "voicephone2"), sealed);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(store.hasProblem(StoreProblem::Kind::SecretNotOpened));
+
+    // A value the user typed does replace it.
+    store.SaveSecretSetting(App, Section, "voicephone2", "1234");
+    EXPECT_TRUE(IniSettingsStore(path()).GetSecretSetting(App, Section, "voicephone2") == "1234");
 }
 
 TEST(MemorySecretSettingsTest, SameSemanticsAsTheFileStore) {

@@ -1,7 +1,7 @@
 // Its own program: the service reads its configuration file at the first initialisation of the
 // process, which no other test may have done before.
 
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/telephony/Telephony.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Its own program: the provider is chosen at the first initialisation of the process.
 
-#include "platform/runtime/FakeRuntime.h"
+#include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/telephony/SimProvider.h"
 
 #include <QDir>
