@@ -345,10 +345,11 @@ TEST_P(ReleaseInsideAMember, KeepsTheControlAliveUntilTheMemberReturns) {
     line.waveInID = 200;
     sim().addLine(line);
     create();
-    if (c.openFirst)
+    if (c.openFirst) {
         ASSERT_EQ(invoke(dispid::OpenModem, InvokeKind::Method,
                          {Variant::int32(0), Variant::boolean(true), Variant::boolean(true)}),
                   0);
+    }
     ReleasingSink releasing(control);
     control->advise(&releasing);
     sim().failNext(c.failing, tel::LINEERR_OPERATIONFAILED);

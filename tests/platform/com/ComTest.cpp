@@ -344,8 +344,9 @@ TEST_P(LibraryTrust, OnlyFilesNoOneElseMayChangeAreLoaded) {
     const QString copy = folder + QStringLiteral("/libcopy.so");
     ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT_PATH), copy));
     ASSERT_EQ(chmod(QFile::encodeName(copy).constData(), c.fileMode), 0);
-    if (c.owner != 0)
+    if (c.owner != 0) {
         ASSERT_EQ(chown(QFile::encodeName(copy).constData(), c.owner, c.owner), 0);
+    }
     QString path = copy;
     if (c.throughLink) {
         path = outer.filePath(QStringLiteral("link.so"));
