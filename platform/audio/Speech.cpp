@@ -29,9 +29,9 @@ PacedSpeech::~PacedSpeech() = default;
 void PacedSpeech::setOutput(PcmSink* sink) {
     if (sink_ == sink)
         return;
+    ++*generation_; // what the old output still reports is stale
     if (sink_)
         sink_->reset();
-    ++*generation_;
     sink_ = sink;
     // The current stream goes on into the new output from where it is.
     if (current_ != 0) {
