@@ -1,0 +1,148 @@
+#pragma once
+
+#include "callsviewing/VoiceModemHost.h"
+#include "callsviewing/frmTimer.h"
+#include "engine/WorkerLinks.h"
+#include "platform/audio/PcmSink.h"
+#include "platform/audio/Speech.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace callsviewing {
+
+// What the call controller tells its one listener, the main window.
+class PhoneControlEvents {
+public:
+    virtual ~PhoneControlEvents() = default;
+    virtual void KeyPress(const QString& inString) = 0;
+    // Call progress, also written to the phone log.
+    virtual void Logging(const QString& outString) = 0;
+    virtual void ShowMess(const QString& outString) = 0;
+    virtual void Counter(std::int16_t currentCounter, std::int16_t endPeriod) = 0;
+};
+
+struct PhoneControlServices {
+    platform::runtime::Runtime& runtime;
+    // A fresh, not yet loaded voice-modem host form.
+    std::function<std::unique_ptr<VoiceModemHost>()> newModemForm;
+    std::function<std::unique_ptr<platform::audio::Speech>()> newSpeech;
+    // The sound output of a call's wave-out device (-1: the computer's own output); null when it
+    // cannot be opened.
+    std::function<std::unique_ptr<platform::audio::PcmSink>(std::int32_t waveOutID)> openWaveOut;
+};
+
+// True when every character can be dialled: digits, "*", "#", ",", "+", space, "-", parentheses.
+bool isDialable(const QString& text);
+
+// ClsPhoneControl: the program's call controller ObjVoice. It places the alarm's voice or pager
+// call, answers incoming calls with an access-code prompt and hands menu digits to the main
+// window; one state machine on Callstatus driven by the modem form's events, the end of each
+// spoken text and the one-second timer.
+class ClsPhoneControl : public engine::CallControllerLink, private VoiceModemEvents {
+public:
+    static constexpr std::int32_t CallDialing = 1;
+    static constexpr std::int32_t CallAccepted = 2;
+    static constexpr std::int32_t CallVoice = 5;
+    static constexpr std::int32_t CallPassword = 6;
+    static constexpr std::int32_t CallPager = 7;
+    static constexpr std::int32_t CallCommand = 8;
+    static constexpr std::int32_t CallClosing = 9;
+    static constexpr std::int32_t CallBusy = 10;
+    static constexpr std::int32_t CallReinit = 11;
+
+    // Seconds a closing call waits for its disconnect before the modem is rebuilt anyway.
+    static constexpr std::int16_t ClosingGuardSeconds = 10;
+
+    explicit ClsPhoneControl(PhoneControlServices services);
+    ~ClsPhoneControl() override;
+    ClsPhoneControl(const ClsPhoneControl&) = delete;
+    ClsPhoneControl& operator=(const ClsPhoneControl&) = delete;
+
+    void setEvents(PhoneControlEvents* events) { events_ = events; }
+
+    std::int16_t RepeatVoiceTime() const { return repeatVoiceTime_; }
+    void setRepeatVoiceTime(std::int16_t times) override { repeatVoiceTime_ = times; }
+    std::int16_t PauseTime() const { return pauseTime_; }
+    void setPauseTime(std::int16_t seconds) override { pauseTime_ = seconds; }
+    QString PagerCode() const { return pagerCode_; }
+    void setPagerCode(const QString& code) override { pagerCode_ = code; }
+    QString PhoneNum() const { return phoneNum_; }
+    void setPhoneNum(const QString& number) { phoneNum_ = number; }
+    QString VoiceMessage() const { return voiceMessage_; }
+    void setVoiceMessage(const QString& text) override { voiceMessage_ = text; }
+    void setPPassword(const QString& password) { pPassword_ = password; }
+
+    std::int32_t Callstatus() const override { return callstatus_; }
+    // 11 also starts the 2-second wait before the modem is rebuilt; 9 starts the closing guard.
+    void setCallstatus(std::int32_t value);
+    bool isDonePlay() const { return !speaking_; }
+
+    std::int16_t GetNumberOfModems();
+    QString GetModemName(std::int32_t modemID);
+    void ShowModemDialog(std::int32_t ownerWindow);
+    // "Voice Modem" or "Modem Not Voice Capable"; throws common::RuntimeError when the control
+    // cannot be created.
+    QString InitModem(std::int32_t modemID, bool autoAnswer);
+    void UnloadAllObject();
+
+    void SpeechNow(std::int16_t count, const QString& text);
+    void StopPlay();
+    void Vhangup();
+    bool Make_callnow(bool voiceMessage) override;
+    void ObjTimerEnd();
+    void Checkpw(const QString& inString);
+
+    frmTimer& ObjTimer() { return timer_; }
+
+private:
+    // The modem form's events.
+    void CallerID(const QString& number, const QString& name, std::int32_t cidFlags) override;
+    void PhoneConnected(std::int32_t wavePlayID, std::int32_t waveRecordID) override;
+    void DigitReceived(const QString& digit) override;
+    void Disconnected() override;
+    void Error(std::int32_t errNumber, const QString& errDescription) override;
+    void IncomingCall(std::int32_t ringNumber) override;
+
+    void EndStream(int stream);
+    void startTimeOut(std::int16_t seconds);
+    void releaseAudio();
+    void rebuildModemForm();
+    platform::audio::Speech& speech();
+    VoiceModemHost& phone();
+    void logging(const QString& text);
+    void showMess(const QString& text);
+
+    PhoneControlServices services_;
+    PhoneControlEvents* events_ = nullptr;
+    std::unique_ptr<VoiceModemHost> phone_;
+    frmTimer timer_;
+    std::unique_ptr<platform::audio::Speech> speech_;
+    std::unique_ptr<platform::audio::PcmSink> audio_;
+
+    std::int16_t repeatVoiceTime_ = 0;
+    std::int16_t pauseTime_ = 0;
+    QString pagerCode_;
+    QString phoneNum_;
+    QString voiceMessage_;
+    QString pPassword_;
+
+    std::int32_t callstatus_ = CallIdle;
+    std::int32_t modemIndex_ = 0;
+    bool answerFlag_ = false;
+    bool modemChosen_ = false;
+    bool speaking_ = false;
+    bool ownHangup_ = false;
+    bool connected_ = false;
+    std::int32_t errorNumber_ = 0;
+    std::int32_t playDevice_ = -1;
+    std::int16_t repetition_ = 0;
+    std::int16_t wrongCodes_ = 0;
+    QString collectedCode_;
+    bool menuAllowed_ = false;
+};
+
+} // namespace callsviewing
