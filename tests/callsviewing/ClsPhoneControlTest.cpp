@@ -202,10 +202,13 @@ TEST_F(PhoneControlTest, IncomingCallAccessCodeTable) {
         EXPECT_EQ(phone.Callstatus(), row.accepted ? C::CallAccepted : C::CallPassword);
         EXPECT_EQ(speechRecord.spoken.back().text,
                   row.accepted ? "Accept password" : "Incorrect password, please reenter again");
-        for (const QString& line : events.logged + events.shown)
-            for (const QString& d : row.digits)
-                if (d != "#")
+        for (const QString& line : events.logged + events.shown) {
+            for (const QString& d : row.digits) {
+                if (d != "#") {
                     EXPECT_FALSE(line.contains("Received : " + d)) << "the code stays private";
+                }
+            }
+        }
         EXPECT_TRUE(events.keys.isEmpty());
         modem().Disconnected();
         seconds(3);
