@@ -2,7 +2,7 @@
 // scan, at the capture sizes a camera offers; and the viewers' JPEG frame against a bare
 // TurboJPEG call on the same surface, which is the floor.
 #include "engine/cCheck.h"
-#include "platform/capture/ScriptedGrabber.h"
+#include "platform/capture/testing/ScriptedGrabber.h"
 #include "platform/runtime/FakeRuntime.h"
 
 #include <QApplication>

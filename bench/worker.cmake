@@ -1,4 +1,4 @@
 if(TARGET tavix_engine)
   tavix_benchmark(worker_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkerBench.cpp
-    LIBS tavix_engine Qt6::Widgets)
+    LIBS tavix_engine tavix_capture_testing Qt6::Widgets)
 endif()

@@ -2,7 +2,7 @@
 
 #include "engine/CaptureCamera.h"
 #include "engine/CaptureSize.h"
-#include "platform/capture/CaptureGraph.h"
+#include "platform/capture/CaptureSystem.h"
 
 #include <QString>
 #include <cstdint>

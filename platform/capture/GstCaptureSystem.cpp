@@ -2,17 +2,15 @@
 
 #include "common/RuntimeError.h"
 #include "common/Ticks.h"
+#include "platform/capture/GstDeviceSource.h"
 #include "platform/capture/GstSupport.h"
 #include "platform/capture/VideoWidget.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <gst/app/gstappsrc.h>
 #include <gst/video/colorbalance.h>
 
 namespace platform::capture {
@@ -23,7 +21,6 @@ constexpr int ErrUnavailable = 5;
 constexpr int FirstFrameWaitMs = 3000;
 constexpr int WaitPauseMs = 5;
 constexpr int TestPatternRate = 15;
-constexpr int ScriptedRate = 15;
 
 const char RawVideo[] = "video/x-raw";
 const char JpegVideo[] = "image/jpeg";
@@ -107,14 +104,13 @@ int defaultFormat(const std::vector<CaptureFormat>& formats) {
     return -1;
 }
 
-enum class DeviceKind { Monitored, TestPattern, Scripted };
+enum class DeviceKind { Monitored, TestPattern, Added };
 
 struct DeviceEntry {
     QString name;
     DeviceKind kind = DeviceKind::Monitored;
     gst::ObjectPtr<GstDevice> device;
-    QImage picture;
-    bool jpeg = false;
+    std::shared_ptr<const DeviceSource> source;
 };
 
 std::vector<DeviceEntry> monitoredDevices() {
@@ -128,7 +124,7 @@ std::vector<DeviceEntry> monitoredDevices() {
         auto* device = GST_DEVICE(item->data);
         gchar* name = gst_device_get_display_name(device);
         entries.push_back({QString::fromUtf8(name), DeviceKind::Monitored,
-                           gst::ObjectPtr<GstDevice>(device), QImage()});
+                           gst::ObjectPtr<GstDevice>(device), nullptr});
         g_free(name);
     }
     g_list_free(devices); // the entries took over the references
@@ -240,6 +236,13 @@ public:
     GstElement* bin() const { return bin_; }
 
     // Capture devices only.
+    void offer(std::vector<CaptureFormat> offered) {
+        formats = std::move(offered);
+        mjpegOnly = !formats.empty() &&
+                    std::none_of(formats.begin(), formats.end(), [](const CaptureFormat& f) {
+                        return f.media == QLatin1String(RawVideo);
+                    });
+    }
     std::vector<CaptureFormat> formats;
     int chosen = -1;
     bool mjpegOnly = false;
@@ -271,25 +274,6 @@ private:
     GstElement* bin_; // owned by the pipeline
     std::vector<std::unique_ptr<GstPin>> pins_;
 };
-
-// Feeds the scripted picture each time the source asks, stamped at a steady rate.
-struct ScriptedFeed {
-    QByteArray frame;
-    guint64 sent = 0; // touched by the source's streaming thread only
-};
-
-void feedScriptedFrame(GstAppSrc* source, guint, gpointer data) {
-    auto* feed = static_cast<ScriptedFeed*>(data);
-    GstBuffer* buffer = gst_buffer_new_memdup(feed->frame.constData(), gsize(feed->frame.size()));
-    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(feed->sent, GST_SECOND, ScriptedRate);
-    GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(1, GST_SECOND, ScriptedRate);
-    ++feed->sent;
-    gst_app_src_push_buffer(source, buffer);
-}
-
-void releaseFeed(gpointer data) {
-    delete static_cast<ScriptedFeed*>(data);
-}
 
 class GstGraph : public FilterGraph {
 public:
@@ -490,12 +474,13 @@ private:
         case DeviceKind::Monitored: {
             source = gst_device_create_element(entry.device.get(), nullptr);
             gst::CapsPtr caps(gst_device_get_caps(entry.device.get()));
-            filter->formats = formatsOf(caps.get());
-            filter->mjpegOnly = !filter->formats.empty() &&
-                                std::none_of(filter->formats.begin(), filter->formats.end(),
-                                             [](const CaptureFormat& f) {
-                                                 return f.media == QLatin1String(RawVideo);
-                                             });
+            filter->offer(formatsOf(caps.get()));
+            break;
+        }
+        case DeviceKind::Added: {
+            source = entry.source->createElement();
+            gst::CapsPtr caps(entry.source->caps());
+            filter->offer(formatsOf(caps.get()));
             break;
         }
         case DeviceKind::TestPattern:
@@ -505,10 +490,6 @@ private:
             for (auto [w, h] : PreferredSizes)
                 filter->formats.push_back({QLatin1String(RawVideo), w, h});
             filter->rate = TestPatternRate;
-            break;
-        case DeviceKind::Scripted:
-            source = scriptedSource(entry.picture, entry.jpeg);
-            filter->mjpegOnly = entry.jpeg;
             break;
         }
         if (!source) {
@@ -525,42 +506,6 @@ private:
         filter->applyFormat();
         filter->addPin(PinDirection::Output, format, "src");
         return filter;
-    }
-
-    static GstElement* scriptedSource(const QImage& picture, bool jpeg) {
-        GstElement* source = gst::makeElement("appsrc");
-        const int width = picture.isNull() ? 160 : picture.width();
-        const int height = picture.isNull() ? 120 : picture.height();
-        GstCaps* caps =
-            jpeg ? gst_caps_new_simple(JpegVideo, "width", G_TYPE_INT, width, "height", G_TYPE_INT,
-                                       height, "framerate", GST_TYPE_FRACTION, ScriptedRate, 1,
-                                       nullptr)
-                 : gst_caps_new_simple(RawVideo, "format", G_TYPE_STRING, "BGR", "width",
-                                       G_TYPE_INT, width, "height", G_TYPE_INT, height, "framerate",
-                                       GST_TYPE_FRACTION, ScriptedRate, 1, nullptr);
-        g_object_set(source, "caps", caps, "is-live", TRUE, "format", GST_FORMAT_TIME, nullptr);
-        gst_caps_unref(caps);
-        if (picture.isNull())
-            return source; // a device that never delivers
-        auto* feed = new ScriptedFeed;
-        if (jpeg) {
-            QBuffer encoded(&feed->frame);
-            encoded.open(QIODevice::WriteOnly);
-            picture.save(&encoded, "JPG", 95);
-        } else {
-            GstVideoInfo info;
-            gst_video_info_set_format(&info, GST_VIDEO_FORMAT_BGR, guint(width), guint(height));
-            const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
-            const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
-            feed->frame = QByteArray(qsizetype(GST_VIDEO_INFO_SIZE(&info)), '\0');
-            for (int y = 0; y < height; ++y)
-                std::memcpy(feed->frame.data() + qsizetype(y) * stride, bgr.constScanLine(y),
-                            std::size_t(width) * 3);
-        }
-        GstAppSrcCallbacks callbacks{};
-        callbacks.need_data = feedScriptedFrame;
-        gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, feed, releaseFeed);
-        return source;
     }
 
     // Conversion to packed BGR with the grabber's probe on its way out.
@@ -639,22 +584,27 @@ QStringList GstCaptureSystem::ListDevices(const QString& category) {
     for (const DeviceEntry& d : monitoredDevices())
         names << d.name;
     names << QLatin1String(TestPatternName);
-    for (const auto& [name, script] : scripted_)
+    for (const auto& [name, source] : added_)
         names << name;
     return names;
 }
 
 std::unique_ptr<FilterGraph> GstCaptureSystem::NewFilterGraph() {
     std::vector<DeviceEntry> devices = monitoredDevices();
-    devices.push_back({QLatin1String(TestPatternName), DeviceKind::TestPattern, {}, QImage()});
-    for (const auto& [name, script] : scripted_)
-        devices.push_back({name, DeviceKind::Scripted, {}, script.picture, script.jpeg});
+    devices.push_back({QLatin1String(TestPatternName), DeviceKind::TestPattern, {}, nullptr});
+    for (const auto& [name, source] : added_)
+        devices.push_back({name, DeviceKind::Added, {}, source});
     return std::make_unique<GstGraph>(runtime_, pages_, std::move(devices));
 }
 
-void GstCaptureSystem::addScriptedDevice(const QString& name, const QImage& picture,
-                                         ScriptedCoding coding) {
-    scripted_[name] = {picture, coding == ScriptedCoding::MotionJpeg};
+void GstCaptureSystem::addDeviceSource(const QString& name,
+                                       std::shared_ptr<const DeviceSource> source) {
+    for (auto& [known, held] : added_)
+        if (known == name) {
+            held = std::move(source);
+            return;
+        }
+    added_.emplace_back(name, std::move(source));
 }
 
 } // namespace platform::capture

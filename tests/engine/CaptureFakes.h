@@ -2,7 +2,7 @@
 
 #include "common/RuntimeError.h"
 #include "engine/CaptureGraph.h"
-#include "platform/capture/ScriptedGrabber.h"
+#include "platform/capture/testing/ScriptedGrabber.h"
 
 #include <QFile>
 #include <QSize>

@@ -1,5 +1,6 @@
 #include "CaptureFakes.h"
 #include "platform/capture/GstCaptureSystem.h"
+#include "platform/capture/testing/ScriptedDevice.h"
 #include "platform/runtime/QtRuntime.h"
 #include "platform/settings/MemorySettingsStore.h"
 
@@ -42,8 +43,8 @@ class CaptureLive : public ::testing::Test {
 protected:
     CaptureLive()
         : system(runtime, pages), graph(host, system, settings, runtime, size, folder.path()) {
-        system.addScriptedDevice(QStringLiteral("Halves"), halves(48, 36));
-        system.addScriptedDevice(QStringLiteral("Silent"), QImage());
+        addScriptedDevice(system, QStringLiteral("Halves"), halves(48, 36));
+        addScriptedDevice(system, QStringLiteral("Silent"), QImage());
         host.owner.resize(640, 480);
     }
 

@@ -1,4 +1,4 @@
-#include "platform/capture/ScriptedGrabber.h"
+#include "platform/capture/testing/ScriptedGrabber.h"
 
 #include "common/RuntimeError.h"
 

@@ -1,6 +1,7 @@
-#include "common/RuntimeError.h"
 #include "platform/capture/GstCaptureSystem.h"
+#include "common/RuntimeError.h"
 #include "platform/capture/VideoWidget.h"
+#include "platform/capture/testing/ScriptedDevice.h"
 #include "platform/runtime/FakeRuntime.h"
 #include "platform/runtime/QtRuntime.h"
 
@@ -93,7 +94,7 @@ protected:
 };
 
 TEST_F(CaptureGraphTest, DeviceListEndsWithTheTestPatternThenScriptedDevices) {
-    system.addScriptedDevice(QStringLiteral("Scripted"), redTopBlueBottom(8, 8));
+    addScriptedDevice(system, QStringLiteral("Scripted"), redTopBlueBottom(8, 8));
     const QStringList names = system.ListDevices(QLatin1String(VideoInputDeviceCategory));
     ASSERT_GE(names.size(), 2);
     EXPECT_EQ(names[names.size() - 2], QLatin1String(TestPatternName));
@@ -130,7 +131,7 @@ TEST_F(CaptureGraphTest, FramesAreBottomUpBgrWithPaddedRows) {
     for (int width : {32, 33, 35}) {
         SCOPED_TRACE(width);
         const QString name = QStringLiteral("Scripted %1").arg(width);
-        system.addScriptedDevice(name, redTopBlueBottom(width, 20));
+        addScriptedDevice(system, name, redTopBlueBottom(width, 20));
         Connected c = connect(name);
         auto frame = c.grabber->take();
         ASSERT_EQ(frame->width(), width);
@@ -156,8 +157,7 @@ TEST_F(CaptureGraphTest, MotionJpegOnlyDeviceGetsADecoder) {
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 33; ++x)
             halves.setPixelColor(x, y, Qt::red);
-    system.addScriptedDevice(QStringLiteral("Jpeg"), halves,
-                             GstCaptureSystem::ScriptedCoding::MotionJpeg);
+    addScriptedDevice(system, QStringLiteral("Jpeg"), halves, ScriptedCoding::MotionJpeg);
     Connected c = connect(QStringLiteral("Jpeg"));
     auto frame = c.grabber->take();
     ASSERT_EQ(frame->width(), 33);
@@ -171,7 +171,7 @@ TEST_F(CaptureGraphTest, MotionJpegOnlyDeviceGetsADecoder) {
 }
 
 TEST_F(CaptureGraphTest, SourceThatNeverDeliversIsUnavailableAfterTheWait) {
-    system.addScriptedDevice(QStringLiteral("Silent"), QImage());
+    addScriptedDevice(system, QStringLiteral("Silent"), QImage());
     Connected c = connect(QStringLiteral("Silent"));
     QElapsedTimer elapsed;
     elapsed.start();
@@ -189,7 +189,7 @@ TEST(CaptureGraphWaitTest, WaitForAFirstFrameEndsEvenWhenTheClockStandsStill) {
     runtime::FakeRuntime still;
     ScriptedPages pages;
     GstCaptureSystem system(still, pages);
-    system.addScriptedDevice(QStringLiteral("Silent"), QImage());
+    addScriptedDevice(system, QStringLiteral("Silent"), QImage());
     auto graph = system.NewFilterGraph();
     CaptureFilter* device = graph->AddFilter(QStringLiteral("Silent"));
     CaptureFilter* grabber = graph->AddFilter(QLatin1String(SampleGrabberName));
@@ -214,7 +214,7 @@ TEST_F(CaptureGraphTest, StoppingForgetsTheFrameAndRunningAgainDeliversAnew) {
 }
 
 TEST_F(CaptureGraphTest, ReconnectingTheSameAndAnotherDeviceWorks) {
-    system.addScriptedDevice(QStringLiteral("Scripted"), redTopBlueBottom(48, 36));
+    addScriptedDevice(system, QStringLiteral("Scripted"), redTopBlueBottom(48, 36));
     for (const QString& device :
          {QString::fromLatin1(TestPatternName), QString::fromLatin1(TestPatternName),
           QStringLiteral("Scripted"), QString::fromLatin1(TestPatternName)}) {
@@ -256,10 +256,17 @@ TEST_F(CaptureGraphTest, PinPageChangesTheFormatAtTheNextRunAndSavesItAsText) {
 }
 
 TEST_F(CaptureGraphTest, OnlyACapturePinOffersPages) {
-    system.addScriptedDevice(QStringLiteral("Scripted"), redTopBlueBottom(16, 16));
-    Connected c = connect(QStringLiteral("Scripted"));
-    EXPECT_FALSE(c.graph->PinHasPropertyPages(firstPin(c.device, PinDirection::Output)));
-    c.graph->ShowFilterPropertyPage(c.device, nullptr);
+    auto graph = system.NewFilterGraph();
+    CaptureFilter* device = graph->AddFilter(QLatin1String(TestPatternName));
+    EXPECT_TRUE(graph->PinHasPropertyPages(firstPin(device, PinDirection::Output)));
+    for (const char* own : {SampleGrabberName, VideoRendererName}) {
+        CaptureFilter* filter = graph->AddFilter(QLatin1String(own));
+        for (CapturePin* pin : filter->Pins())
+            EXPECT_FALSE(graph->PinHasPropertyPages(pin)) << own;
+        graph->ShowFilterPropertyPage(filter, nullptr);
+    }
+    EXPECT_EQ(pages.controlPages, 0);
+    graph->ShowFilterPropertyPage(device, nullptr);
     EXPECT_EQ(pages.controlPages, 1);
 }
 
