@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QThread>
 #include <algorithm>
 #include <array>
 #include <gst/video/colorbalance.h>
@@ -19,7 +18,6 @@ namespace {
 
 constexpr int ErrUnavailable = 5;
 constexpr int FirstFrameWaitMs = 3000;
-constexpr int WaitPauseMs = 5;
 constexpr int TestPatternRate = 15;
 
 const char RawVideo[] = "video/x-raw";
@@ -138,6 +136,7 @@ struct GraphState {
     gst::ObjectPtr<GstBus> bus;
     bool running = false;
     bool failed = false;
+    common::Tick runningSince = 0;
 
     // Takes any error the graph reported; a failed graph delivers no frames until it runs anew.
     void collectErrors() {
@@ -156,37 +155,34 @@ GstBusSyncReply keepOnlyErrors(GstBus*, GstMessage* message, gpointer) {
     return GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR ? GST_BUS_PASS : GST_BUS_DROP;
 }
 
+// Hands out copies of the latest frame without waiting; a device that has sent nothing within
+// the first-frame wait after the graph started to run is not available.
 class GstStillGrabber : public StillGrabber {
 public:
     GstStillGrabber(runtime::Runtime& runtime, std::shared_ptr<GraphState> state)
         : runtime_(runtime), state_(std::move(state)) {}
 
     std::shared_ptr<const GrabbedFrame> take() override {
-        const common::Tick start = runtime_.clock().tickCount();
-        // The pauses bound the wait as well, should the clock stand still.
-        for (int paused = 0;; paused += WaitPauseMs) {
-            state_->collectErrors();
-            if (!state_->running || state_->failed)
+        state_->collectErrors();
+        if (!state_->running || state_->failed)
+            unavailable();
+        GstBuffer* buffer = nullptr;
+        GstVideoInfo info;
+        if (!state_->grabbed->latest(&buffer, &info)) {
+            if (common::tickDiff(runtime_.clock().tickCount(), state_->runningSince) >=
+                FirstFrameWaitMs)
                 unavailable();
-            GstBuffer* buffer = nullptr;
-            GstVideoInfo info;
-            if (state_->grabbed->latest(&buffer, &info)) {
-                std::shared_ptr<GrabbedFrame> frame;
-                try {
-                    frame = gst::bottomUpCopy(buffer, info);
-                } catch (...) {
-                    gst_buffer_unref(buffer);
-                    throw;
-                }
-                gst_buffer_unref(buffer);
-                return frame;
-            }
-            if (common::tickDiff(runtime_.clock().tickCount(), start) >= FirstFrameWaitMs ||
-                paused >= FirstFrameWaitMs)
-                unavailable();
-            runtime_.pumpEvents();
-            QThread::msleep(WaitPauseMs);
+            return nullptr;
         }
+        std::shared_ptr<GrabbedFrame> frame;
+        try {
+            frame = gst::bottomUpCopy(buffer, info);
+        } catch (...) {
+            gst_buffer_unref(buffer);
+            throw;
+        }
+        gst_buffer_unref(buffer);
+        return frame;
     }
 
 private:
@@ -372,6 +368,7 @@ public:
             unavailable();
         }
         state_->running = true;
+        state_->runningSince = runtime_.clock().tickCount();
         if (window_)
             window_->show();
     }
