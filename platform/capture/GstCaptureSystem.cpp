@@ -223,6 +223,12 @@ public:
         gst_element_add_pad(bin_, ghost);
         pins_.push_back(std::make_unique<GstPin>(direction, GST_PAD(gst_object_ref(ghost))));
     }
+    GstPad* outputPad() const {
+        for (const auto& pin : pins_)
+            if (pin->Direction() == PinDirection::Output)
+                return pin->pad();
+        return nullptr;
+    }
     bool owns(CapturePin* pin) const {
         return std::any_of(pins_.begin(), pins_.end(),
                            [pin](const auto& own) { return own.get() == pin; });
@@ -244,6 +250,7 @@ public:
     bool mjpegOnly = false;
     GstElement* source = nullptr;
     GstElement* formatFilter = nullptr;
+    GstElement* decoder = nullptr; // in the bin while the format is MJPEG
     int rate = 0;
 
     void applyFormat() {
@@ -262,6 +269,31 @@ public:
         if (chosen >= 0)
             return formats[std::size_t(chosen)].media == QLatin1String(JpegVideo);
         return mjpegOnly;
+    }
+    bool decoderMatches() const { return needsDecoder() == (decoder != nullptr); }
+    // Puts a JPEG decoder after the format choice when the format is MJPEG, and takes it out
+    // again for raw frames. Only while the graph is stopped.
+    void matchDecoder() {
+        if (decoderMatches())
+            return;
+        // The format choice's output links either to the decoder or to the pin, never both.
+        GstGhostPad* out = GST_GHOST_PAD(outputPad());
+        gst_ghost_pad_set_target(out, nullptr);
+        if (decoder) {
+            gst_element_set_state(decoder, GST_STATE_NULL);
+            gst_bin_remove(GST_BIN(bin_), decoder);
+            decoder = nullptr;
+            gst::ObjectPtr<GstPad> raw(gst_element_get_static_pad(formatFilter, "src"));
+            gst_ghost_pad_set_target(out, raw.get());
+            return;
+        }
+        decoder = gst::makeElement("jpegdec");
+        gst_bin_add(GST_BIN(bin_), decoder);
+        // Linked ahead of the format that makes the two fit.
+        gst_element_link_pads_full(formatFilter, "src", decoder, "sink",
+                                   GST_PAD_LINK_CHECK_NOTHING);
+        gst::ObjectPtr<GstPad> decoded(gst_element_get_static_pad(decoder, "src"));
+        gst_ghost_pad_set_target(out, decoded.get());
     }
 
 private:
@@ -329,18 +361,7 @@ public:
             throw common::RuntimeError(ErrUnavailable, QStringLiteral("The pins cannot connect"));
         GstPad* out = static_cast<GstPin*>(output)->pad();
         GstPad* in = static_cast<GstPin*>(input)->pad();
-        bool linked = false;
-        if (from->kind() == FilterKind::Device && from->needsDecoder()) {
-            GstElement* decoder = gst::makeElement("jpegdec");
-            gst_bin_add(GST_BIN(pipeline_), decoder);
-            gst::ObjectPtr<GstPad> decoderIn(gst_element_get_static_pad(decoder, "sink"));
-            gst::ObjectPtr<GstPad> decoderOut(gst_element_get_static_pad(decoder, "src"));
-            linked = gst_pad_link(out, decoderIn.get()) == GST_PAD_LINK_OK &&
-                     gst_pad_link(decoderOut.get(), in) == GST_PAD_LINK_OK;
-        } else {
-            linked = gst_pad_link(out, in) == GST_PAD_LINK_OK;
-        }
-        if (!linked)
+        if (gst_pad_link(out, in) != GST_PAD_LINK_OK)
             throw common::RuntimeError(ErrUnavailable, QStringLiteral("The pins cannot connect"));
     }
 
@@ -361,6 +382,12 @@ public:
     void Run() override {
         state_->collectErrors();
         state_->failed = false;
+        // A format chosen since the last run may need another decode chain.
+        for (const auto& filter : filters_)
+            if (filter->kind() == FilterKind::Device && !filter->decoderMatches()) {
+                gst_element_set_state(pipeline_, GST_STATE_NULL);
+                filter->matchDecoder();
+            }
         if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
             gst_element_set_state(pipeline_, GST_STATE_NULL);
             state_->collectErrors();
@@ -423,6 +450,8 @@ public:
         if (!choice || *choice < 0 || *choice >= int(own->formats.size()))
             return;
         own->chosen = *choice;
+        if (!state_->running)
+            own->matchDecoder(); // else at the next Run
         own->applyFormat();
     }
 
@@ -502,6 +531,7 @@ private:
         filter->chosen = defaultFormat(filter->formats);
         filter->applyFormat();
         filter->addPin(PinDirection::Output, format, "src");
+        filter->matchDecoder();
         return filter;
     }
 

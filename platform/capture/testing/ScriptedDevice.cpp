@@ -25,6 +25,7 @@ struct Feed {
     std::shared_ptr<const Pictures> pictures;
     gst::CapsPtr offered;
     bool jpeg = false;
+    bool watching = false;
 };
 
 GstStructure* structureOf(const char* media, int width, int height) {
@@ -35,21 +36,65 @@ GstStructure* structureOf(const char* media, int width, int height) {
     return s;
 }
 
-// Agrees a coding with the element downstream whenever the stream has none (a new start).
+// The coding the element downstream accepts now, fixed; null when it accepts none.
+GstCaps* agreedCoding(GstAppSrc* source, const Feed& feed) {
+    gst::ObjectPtr<GstPad> pad(gst_element_get_static_pad(GST_ELEMENT(source), "src"));
+    gst::ObjectPtr<GstPad> peer(gst_pad_get_peer(pad.get()));
+    if (!peer)
+        return nullptr;
+    // Asked of the peer itself: a query through our pad would first resend the old coding.
+    GstCaps* agreed = gst_pad_query_caps(peer.get(), feed.offered.get());
+    if (gst_caps_is_empty(agreed)) {
+        gst_caps_unref(agreed);
+        return nullptr;
+    }
+    return gst_caps_fixate(agreed);
+}
+
+void agreeCoding(GstAppSrc* source, Feed& feed) {
+    gst::CapsPtr agreed(agreedCoding(source, feed));
+    if (!agreed)
+        return;
+    gst::CapsPtr current(gst_app_src_get_caps(source));
+    if (current && gst_caps_is_equal(current.get(), agreed.get()))
+        return;
+    feed.jpeg = gst_structure_has_name(gst_caps_get_structure(agreed.get(), 0), "image/jpeg");
+    gst_app_src_set_caps(source, agreed.get());
+}
+
+// The format choice after the source changed while the graph was stopped: the source starts
+// again in the coding it left, so it takes the new one at once, as a camera driver would.
+void formatChosen(GObject*, GParamSpec*, gpointer data) {
+    auto* source = static_cast<GstAppSrc*>(data);
+    if (auto* feed = static_cast<Feed*>(g_object_get_data(G_OBJECT(source), "tavix-feed")))
+        agreeCoding(source, *feed);
+}
+
+// Holds back a coding left over from the last run, which the source would otherwise send again
+// first when it starts.
+GstPadProbeReturn dropStaleCoding(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    gst::CapsPtr chosen(gst_app_src_get_caps(static_cast<GstAppSrc*>(data)));
+    return chosen && !gst_caps_is_equal(caps, chosen.get()) ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
 void feedFrame(GstAppSrc* source, guint, gpointer data) {
     auto* feed = static_cast<Feed*>(data);
-    gst::ObjectPtr<GstPad> pad(gst_element_get_static_pad(GST_ELEMENT(source), "src"));
-    gst::CapsPtr current(gst_pad_get_current_caps(pad.get()));
-    if (!current) {
-        GstCaps* agreed = gst_pad_peer_query_caps(pad.get(), feed->offered.get());
-        if (gst_caps_is_empty(agreed)) {
-            gst_caps_unref(agreed);
-            return;
+    agreeCoding(source, *feed);
+    if (!feed->watching) {
+        gst::ObjectPtr<GstPad> pad(gst_element_get_static_pad(GST_ELEMENT(source), "src"));
+        gst::ObjectPtr<GstElement> next(
+            gst_pad_get_parent_element(gst::ObjectPtr<GstPad>(gst_pad_get_peer(pad.get())).get()));
+        if (next && g_object_class_find_property(G_OBJECT_GET_CLASS(next.get()), "caps")) {
+            g_object_set_data(G_OBJECT(source), "tavix-feed", feed);
+            g_signal_connect_object(next.get(), "notify::caps", G_CALLBACK(formatChosen), source,
+                                    GConnectFlags(0));
         }
-        agreed = gst_caps_fixate(agreed);
-        feed->jpeg = gst_structure_has_name(gst_caps_get_structure(agreed, 0), "image/jpeg");
-        gst_app_src_set_caps(source, agreed);
-        gst_caps_unref(agreed);
+        feed->watching = true;
     }
     const QByteArray& frame = feed->jpeg ? feed->pictures->jpeg : feed->pictures->raw;
     gst_app_src_push_buffer(source, gst_buffer_new_memdup(frame.constData(), gsize(frame.size())));
@@ -98,6 +143,9 @@ public:
         if (!pictures_)
             return source; // a device that never delivers
         auto* feed = new Feed{pictures_, gst::CapsPtr(caps())};
+        gst::ObjectPtr<GstPad> pad(gst_element_get_static_pad(source, "src"));
+        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, dropStaleCoding, source,
+                          nullptr);
         GstAppSrcCallbacks callbacks{};
         callbacks.need_data = feedFrame;
         gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, feed, releaseFeed);

@@ -277,6 +277,36 @@ TEST_F(CaptureGraphTest, PinPageChangesTheFormatAtTheNextRunAndSavesItAsText) {
     EXPECT_EQ(frame->width(), 640);
 }
 
+TEST_F(CaptureGraphTest, SwitchingBetweenRawAndMotionJpegKeepsTheCameraDelivering) {
+    QImage halves(320, 240, QImage::Format_RGB888);
+    halves.fill(Qt::blue);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 320; ++x)
+            halves.setPixelColor(x, y, Qt::red);
+    addScriptedDevice(system, QStringLiteral("Both"), halves, ScriptedCoding::RawOrMotionJpeg);
+    Connected c = connect(QStringLiteral("Both"));
+    CapturePin* pin = firstPin(c.device, PinDirection::Output);
+    ASSERT_NE(firstFrame(*c.grabber), nullptr);
+    // Raw first, then MJPEG, back to raw and to MJPEG again.
+    for (int choice : {1, 0, 1}) {
+        SCOPED_TRACE(choice);
+        c.graph->Stop();
+        pages.choice = choice;
+        c.graph->ShowPinPropertyPage(pin, nullptr);
+        ASSERT_EQ(pages.offered, QStringList({"RGB 320 x 240", "MJPG 320 x 240"}));
+        c.graph->Run();
+        auto frame = firstFrame(*c.grabber);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->width(), 320);
+        const std::uint8_t* top = frame->bits() + 200 * frame->bytesPerLine() + 3 * 160;
+        const std::uint8_t* bottom = frame->bits() + 40 * frame->bytesPerLine() + 3 * 160;
+        EXPECT_GT(top[2], 200);
+        EXPECT_LT(top[0], 60);
+        EXPECT_GT(bottom[0], 200);
+        EXPECT_LT(bottom[2], 60);
+    }
+}
+
 TEST_F(CaptureGraphTest, OnlyACapturePinOffersPages) {
     auto graph = system.NewFilterGraph();
     CaptureFilter* device = graph->AddFilter(QLatin1String(TestPatternName));
