@@ -16,10 +16,10 @@ using platform::capture::PinDirection;
 namespace {
 
 const QString AppTitle = QStringLiteral("Pendrix");
+const QString SettingSection = QStringLiteral("setting");
 // How often a worker waiting for its camera's first frame asks again; the frame source itself
 // gives up on a camera that sends nothing.
 constexpr int SizingPollMs = 20;
-const QString SettingSection = QStringLiteral("setting");
 
 CapturePin* firstPin(CaptureFilter* filter, PinDirection direction) {
     if (!filter)
