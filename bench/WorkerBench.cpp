@@ -3,7 +3,7 @@
 // TurboJPEG call on the same surface, which is the floor.
 #include "engine/cCheck.h"
 #include "platform/audio/testing/RecordingSoundPlayer.h"
-#include "platform/capture/ScriptedGrabber.h"
+#include "platform/capture/testing/ScriptedGrabber.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QApplication>

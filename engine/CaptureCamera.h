@@ -13,8 +13,9 @@ public:
     virtual ~CaptureCamera() = default;
     // gCapStill; null when the camera has no frame source.
     virtual void setStillGrabber(std::shared_ptr<platform::capture::StillGrabber> grabber) = 0;
-    // Sizes the worker's surface, grid and mask to the frames; throws common::RuntimeError.
-    virtual void resize() = 0;
+    // Sizes the worker's surface, grid and mask to the frames; false while the frame source has
+    // no frame yet; throws common::RuntimeError.
+    virtual bool resize() = 0;
     // isEnable: whether the main loop grabs this camera's frames.
     virtual void setEnable(bool enabled) = 0;
     // Nextcobj: the next camera of the ring.

@@ -17,6 +17,9 @@ namespace {
 
 const QString AppTitle = QStringLiteral("Pendrix");
 const QString SettingSection = QStringLiteral("setting");
+// How often a worker waiting for its camera's first frame asks again; the frame source itself
+// gives up on a camera that sends nothing.
+constexpr int SizingPollMs = 20;
 
 CapturePin* firstPin(CaptureFilter* filter, PinDirection direction) {
     if (!filter)
@@ -42,7 +45,10 @@ CaptureGraph::CaptureGraph(CaptureHost& host, platform::capture::CaptureSystem& 
                            platform::runtime::Runtime& runtime, const CaptureSize& size,
                            QString appFolder)
     : host_(host), system_(system), settings_(settings), runtime_(runtime), size_(size),
-      appFolder_(std::move(appFolder)) {}
+      appFolder_(std::move(appFolder)), sizingTimer_(runtime.createTimer()) {
+    sizingTimer_->setInterval(SizingPollMs);
+    sizingTimer_->setHandler([this] { trySizing(); });
+}
 
 CaptureGraph::~CaptureGraph() {
     releaseGraphManager();
@@ -54,6 +60,7 @@ void CaptureGraph::createGraphManager() {
 }
 
 void CaptureGraph::releaseGraph() {
+    abandonSizing();
     if (graph_)
         ignoringErrors([&] { graph_->Stop(); });
     releaseGraphManager();
@@ -158,6 +165,7 @@ void CaptureGraph::disableCamera(std::int16_t camera) {
 }
 
 void CaptureGraph::MyConnect(const QString& device, std::int16_t camera) {
+    abandonSizing();
     host_.setBusyPointer(true);
     const QString key = CaptureDriverKey + QString::number(camera);
     bool failed = false;
@@ -168,13 +176,9 @@ void CaptureGraph::MyConnect(const QString& device, std::int16_t camera) {
             runtime_.pumpEvents();
             host_.setPowerIcon(camera, IconConnected);
             settings_.SaveSetting(AppTitle, SettingSection, key, device);
-            CaptureCamera& cam = worker(camera);
-            cam.resize();
-            cam.setEnable(true);
-            Addlink(camera);
-            host_.hideControlTab();
-            host_.Myresize();
-            host_.SetCamButtonsEnabled(camera, true);
+            // The rest follows the first frame; the pointer stays busy until then.
+            sizeWhenFramed({camera, true});
+            return;
         } else {
             failed = true;
             settings_.SaveSetting(AppTitle, SettingSection, key, NotAvailable);
@@ -191,6 +195,7 @@ void CaptureGraph::MyConnect(const QString& device, std::int16_t camera) {
 }
 
 void CaptureGraph::CamDisconnect(std::int16_t camera) {
+    abandonSizing();
     CaptureCamera& cam = worker(camera);
     cam.setEnable(false);
     if (graph_)
@@ -208,6 +213,7 @@ void CaptureGraph::CapFilterConfig(std::int16_t) {
 void CaptureGraph::PreviewPinConfig(std::int16_t camera) {
     if (!graph_ || !captureFilter_)
         return;
+    abandonSizing();
     try {
         host_.setVideoTimerEnabled(false);
         graph_->Stop();
@@ -218,12 +224,76 @@ void CaptureGraph::PreviewPinConfig(std::int16_t camera) {
                 pin, QDir(appFolder_).filePath(QStringLiteral("PreviewConfig%1.pin").arg(camera)));
         }
         graph_->Run();
-        worker(camera).resize();
+        sizeWhenFramed({camera, false});
+        return;
     } catch (const std::exception&) {
         ignoringErrors([&] { host_.ShowMess(DeviceUnavailableMessage); });
     }
     // The main loop runs on whatever happened to the graph.
     host_.setVideoTimerEnabled(true);
+}
+
+void CaptureGraph::sizeWhenFramed(Sizing sizing) {
+    sizing_ = sizing;
+    trySizing();
+}
+
+void CaptureGraph::trySizing() {
+    if (!sizing_)
+        return;
+    bool sized = false;
+    try {
+        sized = worker(sizing_->camera).resize();
+    } catch (const std::exception&) {
+        endSizing(false);
+        return;
+    }
+    if (sized)
+        endSizing(true);
+    else if (!sizingTimer_->isEnabled())
+        sizingTimer_->setEnabled(true);
+}
+
+void CaptureGraph::endSizing(bool sized) {
+    const Sizing done = *sizing_;
+    sizing_.reset();
+    sizingTimer_->setEnabled(false);
+    const std::int16_t camera = done.camera;
+    if (!done.connecting) {
+        if (!sized)
+            ignoringErrors([&] { host_.ShowMess(DeviceUnavailableMessage); });
+        ignoringErrors([&] { host_.setVideoTimerEnabled(true); });
+        return;
+    }
+    bool failed = !sized;
+    if (sized) {
+        try {
+            worker(camera).setEnable(true);
+            Addlink(camera);
+            host_.hideControlTab();
+            host_.Myresize();
+            host_.SetCamButtonsEnabled(camera, true);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    }
+    if (failed) {
+        disableCamera(camera);
+        ignoringErrors([&] { host_.ShowMess(DeviceUnavailableMessage); });
+    }
+    ignoringErrors([&] { host_.setBusyPointer(false); });
+}
+
+void CaptureGraph::abandonSizing() {
+    if (!sizing_)
+        return;
+    const Sizing open = *sizing_;
+    sizing_.reset();
+    sizingTimer_->setEnabled(false);
+    if (open.connecting)
+        host_.setBusyPointer(false);
+    else
+        host_.setVideoTimerEnabled(true);
 }
 
 void CaptureGraph::Addlink(std::int16_t camera) {

@@ -2,17 +2,19 @@
 
 #include "engine/CaptureCamera.h"
 #include "engine/CaptureSize.h"
-#include "platform/capture/CaptureGraph.h"
+#include "platform/capture/CaptureSystem.h"
 
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
 namespace platform::runtime {
 class Runtime;
-}
+class Timer;
+} // namespace platform::runtime
 namespace platform::settings {
 class SettingsStore;
 }
@@ -80,6 +82,17 @@ public:
     bool hasGraph() const { return graph_ != nullptr; }
 
 private:
+    // A connection or a format change that sizes the worker once the camera's first frame is in.
+    struct Sizing {
+        std::int16_t camera = 0;
+        bool connecting = false;
+    };
+    void sizeWhenFramed(Sizing sizing);
+    void trySizing();
+    void endSizing(bool sized);
+    // A new connection, a disconnection or the unload ends a wait that is still open.
+    void abandonSizing();
+
     CaptureCamera& worker(std::int16_t camera);
     void releaseGraphManager();
     void disableCamera(std::int16_t camera);
@@ -96,6 +109,8 @@ private:
     platform::capture::CaptureFilter* captureFilter_ = nullptr; // the graph's
     std::int16_t head_ = 0;
     std::int16_t tail_ = -1;
+    std::optional<Sizing> sizing_;
+    std::unique_ptr<platform::runtime::Timer> sizingTimer_;
 };
 
 } // namespace engine

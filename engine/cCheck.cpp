@@ -94,7 +94,10 @@ void cCheck::MyFrameCallback2() {
     if (!gCapStill)
         return;
     try {
-        current_ = gCapStill->take();
+        auto frame = gCapStill->take();
+        if (!frame)
+            return; // none yet: the next tick asks again
+        current_ = std::move(frame);
         ShowBitmap(surface_, *current_);
         if (lbDtimedate)
             drawFrameOverlay(surface_, generalDateText(runtime_.clock().localDateTime()), Camname);
@@ -106,10 +109,12 @@ void cCheck::MyFrameCallback2() {
     }
 }
 
-void cCheck::resize() {
+bool cCheck::resize() {
     if (!gCapStill)
-        return;
+        return true;
     const auto frame = gCapStill->take();
+    if (!frame)
+        return false;
     const int width = frame->width();
     const int height = frame->height();
     grid_.reset(width, height);
@@ -117,6 +122,7 @@ void cCheck::resize() {
     LoadMask(width, height);
     surface_.CleanUp();
     surface_.Create(width, height, 3);
+    return true;
 }
 
 // --- motion -----------------------------------------------------------------------------------
@@ -125,7 +131,10 @@ void cCheck::MyFrameinit() {
     if (!gCapStill)
         return;
     try {
-        current_ = gCapStill->take();
+        auto frame = gCapStill->take();
+        if (!frame)
+            return;
+        current_ = std::move(frame);
         grid_.fill(*current_, mask_, DetectStep);
     } catch (...) {
     }

@@ -108,9 +108,9 @@ public:
     void setpicmask(std::int16_t x, std::int16_t y, std::uint8_t value);
     std::uint8_t getpicmask(std::int16_t x, std::int16_t y) const;
 
-    // Sizes grid, mask and surface to the frame source's frames and loads the mask file. Errors
-    // reach the caller.
-    void resize();
+    // Sizes grid, mask and surface to the frame source's frames and loads the mask file; false,
+    // with nothing changed, while the source has no frame yet. Errors reach the caller.
+    bool resize();
     void playsound(const QString& fileName);
 
     const cDIBSection& surface() const { return surface_; }

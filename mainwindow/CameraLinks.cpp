@@ -33,8 +33,8 @@ void CameraLinks::useScheduleRow(int row) {
 void CameraLinks::setStillGrabber(std::shared_ptr<platform::capture::StillGrabber> grabber) {
     worker_->gCapStill = std::move(grabber);
 }
-void CameraLinks::resize() {
-    worker_->resize();
+bool CameraLinks::resize() {
+    return worker_->resize();
 }
 void CameraLinks::setEnable(bool enabled) {
     worker_->isEnable = enabled;

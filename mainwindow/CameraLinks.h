@@ -29,7 +29,7 @@ public:
 
     // engine::CaptureCamera
     void setStillGrabber(std::shared_ptr<platform::capture::StillGrabber> grabber) override;
-    void resize() override;
+    bool resize() override;
     void setEnable(bool enabled) override;
     std::int16_t Nextcobj() const override;
     void setNextcobj(std::int16_t camera) override;

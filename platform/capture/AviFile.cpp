@@ -179,6 +179,12 @@ bool AviFile::setFormat(const void* header, std::int32_t size) {
         chain.push_back(gst::makeElement("videoflip"));
         if (!encoder_.isEmpty()) {
             chain.push_back(gst::makeElement("videoconvert"));
+            // Players expect YUV 4:2:0; left free, an encoder may code the picture as RGB.
+            GstElement* planar = gst::makeElement("capsfilter");
+            gst::CapsPtr i420(
+                gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", nullptr));
+            g_object_set(planar, "caps", i420.get(), nullptr);
+            chain.push_back(planar);
             chain.push_back(gst::makeElement(encoder_.toUtf8().constData()));
         }
         chain.push_back(gst::makeElement("avimux"));

@@ -2,17 +2,14 @@
 
 #include "common/RuntimeError.h"
 #include "common/Ticks.h"
+#include "platform/capture/GstDeviceSource.h"
 #include "platform/capture/GstSupport.h"
 #include "platform/capture/VideoWidget.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QPointer>
-#include <QThread>
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <gst/app/gstappsrc.h>
 #include <gst/video/colorbalance.h>
 
 namespace platform::capture {
@@ -21,9 +18,7 @@ namespace {
 
 constexpr int ErrUnavailable = 5;
 constexpr int FirstFrameWaitMs = 3000;
-constexpr int WaitPauseMs = 5;
 constexpr int TestPatternRate = 15;
-constexpr int ScriptedRate = 15;
 
 const char RawVideo[] = "video/x-raw";
 const char JpegVideo[] = "image/jpeg";
@@ -107,14 +102,13 @@ int defaultFormat(const std::vector<CaptureFormat>& formats) {
     return -1;
 }
 
-enum class DeviceKind { Monitored, TestPattern, Scripted };
+enum class DeviceKind { Monitored, TestPattern, Added };
 
 struct DeviceEntry {
     QString name;
     DeviceKind kind = DeviceKind::Monitored;
     gst::ObjectPtr<GstDevice> device;
-    QImage picture;
-    bool jpeg = false;
+    std::shared_ptr<const DeviceSource> source;
 };
 
 std::vector<DeviceEntry> monitoredDevices() {
@@ -128,7 +122,7 @@ std::vector<DeviceEntry> monitoredDevices() {
         auto* device = GST_DEVICE(item->data);
         gchar* name = gst_device_get_display_name(device);
         entries.push_back({QString::fromUtf8(name), DeviceKind::Monitored,
-                           gst::ObjectPtr<GstDevice>(device), QImage()});
+                           gst::ObjectPtr<GstDevice>(device), nullptr});
         g_free(name);
     }
     g_list_free(devices); // the entries took over the references
@@ -142,6 +136,7 @@ struct GraphState {
     gst::ObjectPtr<GstBus> bus;
     bool running = false;
     bool failed = false;
+    common::Tick runningSince = 0;
 
     // Takes any error the graph reported; a failed graph delivers no frames until it runs anew.
     void collectErrors() {
@@ -160,37 +155,34 @@ GstBusSyncReply keepOnlyErrors(GstBus*, GstMessage* message, gpointer) {
     return GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR ? GST_BUS_PASS : GST_BUS_DROP;
 }
 
+// Hands out copies of the latest frame without waiting; a device that has sent nothing within
+// the first-frame wait after the graph started to run is not available.
 class GstStillGrabber : public StillGrabber {
 public:
     GstStillGrabber(runtime::Runtime& runtime, std::shared_ptr<GraphState> state)
         : runtime_(runtime), state_(std::move(state)) {}
 
     std::shared_ptr<const GrabbedFrame> take() override {
-        const common::Tick start = runtime_.clock().tickCount();
-        // The pauses bound the wait as well, should the clock stand still.
-        for (int paused = 0;; paused += WaitPauseMs) {
-            state_->collectErrors();
-            if (!state_->running || state_->failed)
+        state_->collectErrors();
+        if (!state_->running || state_->failed)
+            unavailable();
+        GstBuffer* buffer = nullptr;
+        GstVideoInfo info;
+        if (!state_->grabbed->latest(&buffer, &info)) {
+            if (common::tickDiff(runtime_.clock().tickCount(), state_->runningSince) >=
+                FirstFrameWaitMs)
                 unavailable();
-            GstBuffer* buffer = nullptr;
-            GstVideoInfo info;
-            if (state_->grabbed->latest(&buffer, &info)) {
-                std::shared_ptr<GrabbedFrame> frame;
-                try {
-                    frame = gst::bottomUpCopy(buffer, info);
-                } catch (...) {
-                    gst_buffer_unref(buffer);
-                    throw;
-                }
-                gst_buffer_unref(buffer);
-                return frame;
-            }
-            if (common::tickDiff(runtime_.clock().tickCount(), start) >= FirstFrameWaitMs ||
-                paused >= FirstFrameWaitMs)
-                unavailable();
-            runtime_.pumpEvents();
-            QThread::msleep(WaitPauseMs);
+            return nullptr;
         }
+        std::shared_ptr<GrabbedFrame> frame;
+        try {
+            frame = gst::bottomUpCopy(buffer, info);
+        } catch (...) {
+            gst_buffer_unref(buffer);
+            throw;
+        }
+        gst_buffer_unref(buffer);
+        return frame;
     }
 
 private:
@@ -231,6 +223,12 @@ public:
         gst_element_add_pad(bin_, ghost);
         pins_.push_back(std::make_unique<GstPin>(direction, GST_PAD(gst_object_ref(ghost))));
     }
+    GstPad* outputPad() const {
+        for (const auto& pin : pins_)
+            if (pin->Direction() == PinDirection::Output)
+                return pin->pad();
+        return nullptr;
+    }
     bool owns(CapturePin* pin) const {
         return std::any_of(pins_.begin(), pins_.end(),
                            [pin](const auto& own) { return own.get() == pin; });
@@ -240,11 +238,19 @@ public:
     GstElement* bin() const { return bin_; }
 
     // Capture devices only.
+    void offer(std::vector<CaptureFormat> offered) {
+        formats = std::move(offered);
+        mjpegOnly = !formats.empty() &&
+                    std::none_of(formats.begin(), formats.end(), [](const CaptureFormat& f) {
+                        return f.media == QLatin1String(RawVideo);
+                    });
+    }
     std::vector<CaptureFormat> formats;
     int chosen = -1;
     bool mjpegOnly = false;
     GstElement* source = nullptr;
     GstElement* formatFilter = nullptr;
+    GstElement* decoder = nullptr; // in the bin while the format is MJPEG
     int rate = 0;
 
     void applyFormat() {
@@ -264,6 +270,31 @@ public:
             return formats[std::size_t(chosen)].media == QLatin1String(JpegVideo);
         return mjpegOnly;
     }
+    bool decoderMatches() const { return needsDecoder() == (decoder != nullptr); }
+    // Puts a JPEG decoder after the format choice when the format is MJPEG, and takes it out
+    // again for raw frames. Only while the graph is stopped.
+    void matchDecoder() {
+        if (decoderMatches())
+            return;
+        // The format choice's output links either to the decoder or to the pin, never both.
+        GstGhostPad* out = GST_GHOST_PAD(outputPad());
+        gst_ghost_pad_set_target(out, nullptr);
+        if (decoder) {
+            gst_element_set_state(decoder, GST_STATE_NULL);
+            gst_bin_remove(GST_BIN(bin_), decoder);
+            decoder = nullptr;
+            gst::ObjectPtr<GstPad> raw(gst_element_get_static_pad(formatFilter, "src"));
+            gst_ghost_pad_set_target(out, raw.get());
+            return;
+        }
+        decoder = gst::makeElement("jpegdec");
+        gst_bin_add(GST_BIN(bin_), decoder);
+        // Linked ahead of the format that makes the two fit.
+        gst_element_link_pads_full(formatFilter, "src", decoder, "sink",
+                                   GST_PAD_LINK_CHECK_NOTHING);
+        gst::ObjectPtr<GstPad> decoded(gst_element_get_static_pad(decoder, "src"));
+        gst_ghost_pad_set_target(out, decoded.get());
+    }
 
 private:
     QString name_;
@@ -271,25 +302,6 @@ private:
     GstElement* bin_; // owned by the pipeline
     std::vector<std::unique_ptr<GstPin>> pins_;
 };
-
-// Feeds the scripted picture each time the source asks, stamped at a steady rate.
-struct ScriptedFeed {
-    QByteArray frame;
-    guint64 sent = 0; // touched by the source's streaming thread only
-};
-
-void feedScriptedFrame(GstAppSrc* source, guint, gpointer data) {
-    auto* feed = static_cast<ScriptedFeed*>(data);
-    GstBuffer* buffer = gst_buffer_new_memdup(feed->frame.constData(), gsize(feed->frame.size()));
-    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(feed->sent, GST_SECOND, ScriptedRate);
-    GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(1, GST_SECOND, ScriptedRate);
-    ++feed->sent;
-    gst_app_src_push_buffer(source, buffer);
-}
-
-void releaseFeed(gpointer data) {
-    delete static_cast<ScriptedFeed*>(data);
-}
 
 class GstGraph : public FilterGraph {
 public:
@@ -349,18 +361,7 @@ public:
             throw common::RuntimeError(ErrUnavailable, QStringLiteral("The pins cannot connect"));
         GstPad* out = static_cast<GstPin*>(output)->pad();
         GstPad* in = static_cast<GstPin*>(input)->pad();
-        bool linked = false;
-        if (from->kind() == FilterKind::Device && from->needsDecoder()) {
-            GstElement* decoder = gst::makeElement("jpegdec");
-            gst_bin_add(GST_BIN(pipeline_), decoder);
-            gst::ObjectPtr<GstPad> decoderIn(gst_element_get_static_pad(decoder, "sink"));
-            gst::ObjectPtr<GstPad> decoderOut(gst_element_get_static_pad(decoder, "src"));
-            linked = gst_pad_link(out, decoderIn.get()) == GST_PAD_LINK_OK &&
-                     gst_pad_link(decoderOut.get(), in) == GST_PAD_LINK_OK;
-        } else {
-            linked = gst_pad_link(out, in) == GST_PAD_LINK_OK;
-        }
-        if (!linked)
+        if (gst_pad_link(out, in) != GST_PAD_LINK_OK)
             throw common::RuntimeError(ErrUnavailable, QStringLiteral("The pins cannot connect"));
     }
 
@@ -381,6 +382,12 @@ public:
     void Run() override {
         state_->collectErrors();
         state_->failed = false;
+        // A format chosen since the last run may need another decode chain.
+        for (const auto& filter : filters_)
+            if (filter->kind() == FilterKind::Device && !filter->decoderMatches()) {
+                gst_element_set_state(pipeline_, GST_STATE_NULL);
+                filter->matchDecoder();
+            }
         if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
             gst_element_set_state(pipeline_, GST_STATE_NULL);
             state_->collectErrors();
@@ -388,6 +395,7 @@ public:
             unavailable();
         }
         state_->running = true;
+        state_->runningSince = runtime_.clock().tickCount();
         if (window_)
             window_->show();
     }
@@ -442,6 +450,8 @@ public:
         if (!choice || *choice < 0 || *choice >= int(own->formats.size()))
             return;
         own->chosen = *choice;
+        if (!state_->running)
+            own->matchDecoder(); // else at the next Run
         own->applyFormat();
     }
 
@@ -490,12 +500,13 @@ private:
         case DeviceKind::Monitored: {
             source = gst_device_create_element(entry.device.get(), nullptr);
             gst::CapsPtr caps(gst_device_get_caps(entry.device.get()));
-            filter->formats = formatsOf(caps.get());
-            filter->mjpegOnly = !filter->formats.empty() &&
-                                std::none_of(filter->formats.begin(), filter->formats.end(),
-                                             [](const CaptureFormat& f) {
-                                                 return f.media == QLatin1String(RawVideo);
-                                             });
+            filter->offer(formatsOf(caps.get()));
+            break;
+        }
+        case DeviceKind::Added: {
+            source = entry.source->createElement();
+            gst::CapsPtr caps(entry.source->caps());
+            filter->offer(formatsOf(caps.get()));
             break;
         }
         case DeviceKind::TestPattern:
@@ -505,10 +516,6 @@ private:
             for (auto [w, h] : PreferredSizes)
                 filter->formats.push_back({QLatin1String(RawVideo), w, h});
             filter->rate = TestPatternRate;
-            break;
-        case DeviceKind::Scripted:
-            source = scriptedSource(entry.picture, entry.jpeg);
-            filter->mjpegOnly = entry.jpeg;
             break;
         }
         if (!source) {
@@ -524,43 +531,8 @@ private:
         filter->chosen = defaultFormat(filter->formats);
         filter->applyFormat();
         filter->addPin(PinDirection::Output, format, "src");
+        filter->matchDecoder();
         return filter;
-    }
-
-    static GstElement* scriptedSource(const QImage& picture, bool jpeg) {
-        GstElement* source = gst::makeElement("appsrc");
-        const int width = picture.isNull() ? 160 : picture.width();
-        const int height = picture.isNull() ? 120 : picture.height();
-        GstCaps* caps =
-            jpeg ? gst_caps_new_simple(JpegVideo, "width", G_TYPE_INT, width, "height", G_TYPE_INT,
-                                       height, "framerate", GST_TYPE_FRACTION, ScriptedRate, 1,
-                                       nullptr)
-                 : gst_caps_new_simple(RawVideo, "format", G_TYPE_STRING, "BGR", "width",
-                                       G_TYPE_INT, width, "height", G_TYPE_INT, height, "framerate",
-                                       GST_TYPE_FRACTION, ScriptedRate, 1, nullptr);
-        g_object_set(source, "caps", caps, "is-live", TRUE, "format", GST_FORMAT_TIME, nullptr);
-        gst_caps_unref(caps);
-        if (picture.isNull())
-            return source; // a device that never delivers
-        auto* feed = new ScriptedFeed;
-        if (jpeg) {
-            QBuffer encoded(&feed->frame);
-            encoded.open(QIODevice::WriteOnly);
-            picture.save(&encoded, "JPG", 95);
-        } else {
-            GstVideoInfo info;
-            gst_video_info_set_format(&info, GST_VIDEO_FORMAT_BGR, guint(width), guint(height));
-            const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
-            const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
-            feed->frame = QByteArray(qsizetype(GST_VIDEO_INFO_SIZE(&info)), '\0');
-            for (int y = 0; y < height; ++y)
-                std::memcpy(feed->frame.data() + qsizetype(y) * stride, bgr.constScanLine(y),
-                            std::size_t(width) * 3);
-        }
-        GstAppSrcCallbacks callbacks{};
-        callbacks.need_data = feedScriptedFrame;
-        gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, feed, releaseFeed);
-        return source;
     }
 
     // Conversion to packed BGR with the grabber's probe on its way out.
@@ -639,22 +611,27 @@ QStringList GstCaptureSystem::ListDevices(const QString& category) {
     for (const DeviceEntry& d : monitoredDevices())
         names << d.name;
     names << QLatin1String(TestPatternName);
-    for (const auto& [name, script] : scripted_)
+    for (const auto& [name, source] : added_)
         names << name;
     return names;
 }
 
 std::unique_ptr<FilterGraph> GstCaptureSystem::NewFilterGraph() {
     std::vector<DeviceEntry> devices = monitoredDevices();
-    devices.push_back({QLatin1String(TestPatternName), DeviceKind::TestPattern, {}, QImage()});
-    for (const auto& [name, script] : scripted_)
-        devices.push_back({name, DeviceKind::Scripted, {}, script.picture, script.jpeg});
+    devices.push_back({QLatin1String(TestPatternName), DeviceKind::TestPattern, {}, nullptr});
+    for (const auto& [name, source] : added_)
+        devices.push_back({name, DeviceKind::Added, {}, source});
     return std::make_unique<GstGraph>(runtime_, pages_, std::move(devices));
 }
 
-void GstCaptureSystem::addScriptedDevice(const QString& name, const QImage& picture,
-                                         ScriptedCoding coding) {
-    scripted_[name] = {picture, coding == ScriptedCoding::MotionJpeg};
+void GstCaptureSystem::addDeviceSource(const QString& name,
+                                       std::shared_ptr<const DeviceSource> source) {
+    for (auto& [known, held] : added_)
+        if (known == name) {
+            held = std::move(source);
+            return;
+        }
+    added_.emplace_back(name, std::move(source));
 }
 
 } // namespace platform::capture

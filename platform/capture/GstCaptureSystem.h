@@ -1,16 +1,19 @@
 #pragma once
 
-#include "platform/capture/CaptureGraph.h"
 #include "platform/capture/CapturePageDialogs.h"
+#include "platform/capture/CaptureSystem.h"
 #include "platform/runtime/Runtime.h"
 
-#include <QImage>
-#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform::capture {
 
+class DeviceSource;
+
 // Capture devices and graphs on GStreamer: the cameras the device monitor reports, then the
-// built-in "Test Pattern" (a moving ball), then any scripted devices.
+// built-in "Test Pattern" (a moving ball), then any added device sources.
 class GstCaptureSystem : public CaptureSystem {
 public:
     GstCaptureSystem(runtime::Runtime& runtime, CapturePageDialogs& pages);
@@ -18,20 +21,14 @@ public:
     QStringList ListDevices(const QString& category) override;
     std::unique_ptr<FilterGraph> NewFilterGraph() override;
 
-    enum class ScriptedCoding { Raw, MotionJpeg };
-    // A device that sends the picture over and over at 15 frames a second, or, when the picture
-    // is null, never sends a frame at all. A motion-JPEG device offers nothing else.
-    void addScriptedDevice(const QString& name, const QImage& picture,
-                           ScriptedCoding coding = ScriptedCoding::Raw);
+    // A further device of that name (platform/capture/GstDeviceSource.h); a source added
+    // again under the same name replaces the earlier one.
+    void addDeviceSource(const QString& name, std::shared_ptr<const DeviceSource> source);
 
 private:
     runtime::Runtime& runtime_;
     CapturePageDialogs& pages_;
-    struct Script {
-        QImage picture;
-        bool jpeg = false;
-    };
-    std::map<QString, Script> scripted_;
+    std::vector<std::pair<QString, std::shared_ptr<const DeviceSource>>> added_;
 };
 
 } // namespace platform::capture

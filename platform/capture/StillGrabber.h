@@ -30,7 +30,9 @@ private:
     QByteArray pixels_;
 };
 
-// A camera's frame source. take() throws common::RuntimeError when no frame can be had.
+// A camera's frame source. take() never waits: it gives the latest frame, or null while the
+// device has sent none yet (ask again on a later turn), and throws common::RuntimeError when no
+// frame can be had.
 class StillGrabber {
 public:
     virtual ~StillGrabber() = default;

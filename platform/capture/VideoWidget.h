@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/capture/CaptureGraph.h"
+#include "platform/capture/CaptureSystem.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QWidget>

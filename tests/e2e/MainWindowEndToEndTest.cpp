@@ -14,6 +14,7 @@
 #include "platform/ui/Shell.h"
 #include "platform/ui/testing/RecordingShell.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
+#include "tests/support/PumpUntil.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -142,6 +143,16 @@ struct MainWindowEndToEnd : ::testing::Test {
         };
     }
 
+    // The first activation's connection completes with the camera's first frame: real time for
+    // the camera to send it, then fake time for the connection to take it.
+    void awaitCamera(frmDisplay& window) {
+        engine::cCheck* worker = window.CameraWorker(0);
+        ASSERT_NE(worker, nullptr);
+        ASSERT_TRUE(testsupport::pumpUntil(
+            [&] { return worker->gCapStill && worker->gCapStill->take() != nullptr; }));
+        rt.advance(100);
+    }
+
     // One main-loop period of fake time, with real time for the camera to deliver frames.
     void tick() {
         QThread::msleep(40);
@@ -171,6 +182,7 @@ TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEveryth
     static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
     EXPECT_TRUE(eightDigits.match(window.RemoteKey()).hasMatch());
     window.show(); // the first activation connects camera 0
+    awaitCamera(window);
     engine::cCheck* worker = window.CameraWorker(0);
     ASSERT_NE(worker, nullptr);
     ASSERT_TRUE(worker->isEnable);
@@ -227,6 +239,7 @@ TEST_F(MainWindowEndToEnd, StartDetectFallsBackOnEmptyCameraBoxes) {
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
     window.show();
+    awaitCamera(window);
     engine::cCheck* worker = window.CameraWorker(0);
     ASSERT_NE(worker, nullptr);
     ASSERT_TRUE(worker->isEnable);
@@ -419,6 +432,7 @@ TEST_F(MainWindowEndToEnd, RemoteViewerLogsInWithTheRunKeyAndReceivesTheLivePict
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
     window.show();
+    awaitCamera(window);
     ASSERT_TRUE(window.CameraWorker(0)->isEnable);
     tick();                       // a first frame on the surface
     window.Start_Button->click(); // the first press opens the viewer port

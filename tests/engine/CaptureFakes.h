@@ -2,7 +2,7 @@
 
 #include "common/RuntimeError.h"
 #include "engine/CaptureGraph.h"
-#include "platform/capture/ScriptedGrabber.h"
+#include "platform/capture/testing/ScriptedGrabber.h"
 
 #include <QFile>
 #include <QSize>
@@ -19,14 +19,17 @@ public:
     void setStillGrabber(std::shared_ptr<platform::capture::StillGrabber> g) override {
         grabber = std::move(g);
     }
-    void resize() override {
+    bool resize() override {
         ++resizes;
         if (resizeFails)
             throw common::RuntimeError(5, QStringLiteral("resize failed"));
         if (!grabber)
             throw common::RuntimeError(91, QStringLiteral("no grabber"));
         auto frame = grabber->take();
+        if (!frame)
+            return false;
         sizedTo = QSize(frame->width(), frame->height());
+        return true;
     }
     void setEnable(bool enabled) override { isEnable = enabled; }
     std::int16_t Nextcobj() const override { return next; }

@@ -295,6 +295,73 @@ TEST_F(CaptureGraphOps, ConnectOutcomes) {
     }
 }
 
+// A camera's first frame comes some ticks after it starts to run; the connection completes
+// then, or fails when the frame source gives up on the camera.
+TEST_F(CaptureGraphOps, ConnectionCompletesWithTheFirstFrame) {
+    struct Case {
+        const char* what;
+        int emptyTakes;
+        bool delivers;
+    } cases[] = {{"frame at once", 0, true},
+                 {"frame after two ticks", 2, true},
+                 {"never a frame", 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        platform::settings::MemorySettingsStore settings;
+        GraphScript script;
+        QStringList log;
+        script.log = &log;
+        script.grabber = std::make_shared<platform::capture::ScriptedGrabber>();
+        for (int i = 0; i < c.emptyTakes; ++i)
+            script.grabber->push(nullptr);
+        if (c.delivers)
+            script.grabber->push(platform::capture::ScriptedGrabber::solid(160, 120, 0, 0, 0));
+        FakeSystem system(script);
+        CaptureGraph graph(host, system, settings, runtime, size, folder.path());
+        graph.MyConnect("Cam A", 0);
+        EXPECT_EQ(host.cameras[0].isEnable, c.emptyTakes == 0);
+        EXPECT_EQ(host.busyHistory.back(), c.emptyTakes > 0) << "busy until the first frame";
+        runtime.advance(1000);
+        EXPECT_EQ(host.cameras[0].isEnable, c.delivers);
+        EXPECT_EQ(host.buttons[0], c.delivers);
+        EXPECT_EQ(host.cameras[0].sizedTo, c.delivers ? QSize(160, 120) : QSize());
+        EXPECT_EQ(graph.ringTail(), c.delivers ? 0 : -1);
+        EXPECT_EQ(host.messages, c.delivers
+                                     ? QStringList()
+                                     : QStringList({"Video Capture device is not available"}));
+        EXPECT_EQ(host.busyHistory, std::vector<bool>({true, false}));
+        EXPECT_EQ(settings.GetSetting("Pendrix", "setting", "cap_driver_index0"), "Cam A");
+    }
+}
+
+TEST_F(CaptureGraphOps, DisconnectingBeforeTheFirstFrameEndsTheWait) {
+    script.grabber = std::make_shared<platform::capture::ScriptedGrabber>();
+    script.grabber->push(nullptr);
+    script.grabber->push(platform::capture::ScriptedGrabber::solid(160, 120, 0, 0, 0));
+    graph.MyConnect("Cam A", 0);
+    graph.CamDisconnect(0);
+    EXPECT_EQ(host.busyHistory, std::vector<bool>({true, false}));
+    const int resizes = camera0().resizes;
+    runtime.advance(1000);
+    EXPECT_EQ(camera0().resizes, resizes);
+    EXPECT_FALSE(camera0().isEnable);
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+TEST_F(CaptureGraphOps, PinPageRestartsTheLoopOnceTheNewFramesCome) {
+    graph.MyConnect("Cam A", 0);
+    host.events.clear();
+    script.grabber->push(nullptr);
+    script.grabber->push(platform::capture::ScriptedGrabber::solid(640, 480, 0, 0, 0));
+    graph.PreviewPinConfig(0);
+    EXPECT_EQ(host.events, QStringList({"timer off"}));
+    runtime.advance(1000);
+    EXPECT_EQ(host.events, QStringList({"timer off", "timer on"}));
+    EXPECT_EQ(camera0().sizedTo, QSize(640, 480));
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
 TEST_F(CaptureGraphOps, DisconnectStopsAndReleasesTheGraphAndTheGrabber) {
     graph.MyConnect("Cam A", 0);
     log.clear();

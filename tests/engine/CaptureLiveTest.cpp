@@ -1,12 +1,12 @@
 #include "CaptureFakes.h"
 #include "platform/capture/GstCaptureSystem.h"
+#include "platform/capture/testing/ScriptedDevice.h"
 #include "platform/runtime/QtRuntime.h"
 #include "platform/settings/testing/MemorySettingsStore.h"
+#include "tests/support/PumpUntil.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace engine {
@@ -42,20 +42,17 @@ class CaptureLive : public ::testing::Test {
 protected:
     CaptureLive()
         : system(runtime, pages), graph(host, system, settings, runtime, size, folder.path()) {
-        system.addScriptedDevice(QStringLiteral("Halves"), halves(48, 36));
-        system.addScriptedDevice(QStringLiteral("Silent"), QImage());
+        addScriptedDevice(system, QStringLiteral("Halves"), halves(48, 36));
+        addScriptedDevice(system, QStringLiteral("Silent"), QImage());
         host.owner.resize(640, 480);
     }
 
     FakeCamera& camera0() { return host.cameras[0]; }
     QString stored() { return settings.GetSetting("Pendrix", "setting", "cap_driver_index0"); }
-    void pumpFor(int ms) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (elapsed.elapsed() < ms) {
-            runtime.pumpEvents();
-            QThread::msleep(5);
-        }
+    // Connects and lets the loop run until the connection has completed or failed.
+    void connect(const QString& device) {
+        graph.MyConnect(device, 0);
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return !host.busyHistory.back(); }));
     }
     void expectConnected(const QString& device, QSize size) {
         EXPECT_TRUE(camera0().isEnable);
@@ -85,7 +82,7 @@ TEST_F(CaptureLive, DeviceListsOfferTheTestPattern) {
 }
 
 TEST_F(CaptureLive, TestPatternConnectsAndItsBallMoves) {
-    graph.MyConnect("Test Pattern", 0);
+    connect("Test Pattern");
     expectConnected("Test Pattern", QSize(320, 240));
 
     QWidget* picture = nullptr;
@@ -97,22 +94,22 @@ TEST_F(CaptureLive, TestPatternConnectsAndItsBallMoves) {
 
     // Pixels that change between frames a few ticks apart.
     auto before = camera0().grabber->take();
-    int changed = 0;
-    for (int tick = 0; tick < 4 && changed == 0; ++tick) {
-        pumpFor(300);
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(testsupport::pumpUntil([&] {
         auto after = camera0().grabber->take();
+        int changed = 0;
         for (int i = 0; i < before->bytesPerLine() * before->height(); ++i)
             changed += before->bits()[i] != after->bits()[i];
-    }
-    EXPECT_GT(changed, 100);
+        return changed > 100;
+    }));
 }
 
 TEST_F(CaptureLive, SwitchingDevicesAndReconnectingWork) {
-    graph.MyConnect("Test Pattern", 0);
+    connect("Test Pattern");
     expectConnected("Test Pattern", QSize(320, 240));
-    graph.MyConnect("Test Pattern", 0);
+    connect("Test Pattern");
     expectConnected("Test Pattern", QSize(320, 240));
-    graph.MyConnect("Halves", 0);
+    connect("Halves");
     expectConnected("Halves", QSize(48, 36));
     // Bottom-up: row 0 in memory is the blue bottom of the picture.
     auto frame = camera0().grabber->take();
@@ -122,13 +119,13 @@ TEST_F(CaptureLive, SwitchingDevicesAndReconnectingWork) {
     graph.CamDisconnect(0);
     EXPECT_FALSE(camera0().isEnable);
     EXPECT_EQ(camera0().grabber, nullptr);
-    graph.MyConnect("Test Pattern", 0);
+    connect("Test Pattern");
     expectConnected("Test Pattern", QSize(320, 240));
 }
 
 TEST_F(CaptureLive, ASourceThatNeverDeliversLeavesTheCameraOff) {
-    graph.MyConnect("Test Pattern", 0);
-    graph.MyConnect("Silent", 0);
+    connect("Test Pattern");
+    connect("Silent");
     EXPECT_EQ(host.messages, QStringList({"Video Capture device is not available"}));
     EXPECT_FALSE(camera0().isEnable);
     EXPECT_FALSE(host.buttons[0]);
@@ -136,9 +133,10 @@ TEST_F(CaptureLive, ASourceThatNeverDeliversLeavesTheCameraOff) {
 }
 
 TEST_F(CaptureLive, PinPageResizesTheWorkerToTheChosenFormat) {
-    graph.MyConnect("Test Pattern", 0);
+    connect("Test Pattern");
     pages.choice = 1; // 640 x 480
     graph.PreviewPinConfig(0);
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return host.videoTimer; }));
     EXPECT_EQ(camera0().sizedTo, QSize(640, 480));
     EXPECT_TRUE(host.videoTimer);
     QFile pin(folder.filePath("PreviewConfig0.pin"));

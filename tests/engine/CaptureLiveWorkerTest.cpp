@@ -4,10 +4,9 @@
 #include "platform/runtime/QtRuntime.h"
 #include "platform/settings/testing/MemorySettingsStore.h"
 #include "tests/engine/WorkerFakes.h"
+#include "tests/support/PumpUntil.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -35,7 +34,7 @@ public:
     void setStillGrabber(std::shared_ptr<platform::capture::StillGrabber> grabber) override {
         worker_.gCapStill = std::move(grabber);
     }
-    void resize() override { worker_.resize(); }
+    bool resize() override { return worker_.resize(); }
     void setEnable(bool enabled) override { worker_.isEnable = enabled; }
     std::int16_t Nextcobj() const override { return worker_.Nextcobj; }
     void setNextcobj(std::int16_t camera) override { worker_.Nextcobj = camera; }
@@ -86,15 +85,6 @@ protected:
         worker.updateSchedule();
     }
 
-    void pumpFor(int ms) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (elapsed.elapsed() < ms) {
-            runtime.pumpEvents();
-            QThread::msleep(5);
-        }
-    }
-
     QTemporaryDir folder;
     platform::runtime::QtRuntime runtime;
     NoPages pages;
@@ -117,6 +107,7 @@ protected:
 
 TEST_F(CaptureLiveWorker, MovingBallRaisesTheMotionLevel) {
     graph.MyConnect("Test Pattern", 0);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !host.busyHistory.back(); }));
     ASSERT_TRUE(host.messages.isEmpty()) << host.messages.join(", ").toStdString();
     ASSERT_TRUE(worker.isEnable);
     EXPECT_EQ(worker.getSizeX(), 320);
@@ -130,13 +121,12 @@ TEST_F(CaptureLiveWorker, MovingBallRaisesTheMotionLevel) {
 
     // The main loop's ticks: a new frame, then one alarm step.
     int highest = 0;
-    for (int tick = 0; tick < 10 && highest < 2; ++tick) {
-        pumpFor(300);
+    EXPECT_TRUE(testsupport::pumpUntil([&] {
         worker.MyFrameCallback2();
         worker.checknow();
         highest = std::max<int>(highest, worker.larger_count);
-    }
-    EXPECT_GE(highest, 2);
+        return highest >= 2;
+    }));
     EXPECT_EQ(*std::max_element(form.progress.begin(), form.progress.end()), highest);
     // The level reached the sensitivity, so the alarm fired at once and reached the viewer.
     EXPECT_TRUE(journal.contains("viewer.AlertRemote(0)")) << journal.join(", ").toStdString();

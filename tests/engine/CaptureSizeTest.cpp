@@ -10,7 +10,7 @@ class SurfaceWidth : public CaptureCamera {
 public:
     explicit SurfaceWidth(std::int32_t width) : width_(width) {}
     void setStillGrabber(std::shared_ptr<platform::capture::StillGrabber>) override {}
-    void resize() override {}
+    bool resize() override { return true; }
     void setEnable(bool) override {}
     std::int16_t Nextcobj() const override { return 0; }
     void setNextcobj(std::int16_t) override {}

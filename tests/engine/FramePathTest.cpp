@@ -109,6 +109,19 @@ TEST_F(FramePathTest, FailingSourceLeavesTheLastPicture) {
     EXPECT_EQ(surfacePixel(worker->surface(), 5, 2), (std::array<int, 3>{5, 2, 3}));
 }
 
+TEST_F(FramePathTest, NoFrameYetKeepsThePictureItsSizeAndTheFrameTheScanReads) {
+    connect(coded(8, 4, 3));
+    worker->MyFrameCallback2();
+    for (int take = 0; take < 3; ++take)
+        grabber->push(nullptr);
+    EXPECT_NO_THROW(worker->MyFrameCallback2());
+    EXPECT_EQ(surfacePixel(worker->surface(), 5, 2), (std::array<int, 3>{5, 2, 3}));
+    EXPECT_FALSE(worker->resize());
+    EXPECT_EQ(worker->getSizeX(), 8);
+    worker->MyFrameinit();
+    EXPECT_NO_THROW(worker->checkother_point(4, 0));
+}
+
 TEST_F(FramePathTest, DisconnectedOrNeverSizedWorkerDoesNothing) {
     EXPECT_NO_THROW(worker->MyFrameCallback2());
     EXPECT_NO_THROW(worker->resize());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/cCheck.h"
-#include "platform/capture/ScriptedGrabber.h"
+#include "platform/capture/testing/ScriptedGrabber.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "tests/engine/WorkerFakes.h"
 

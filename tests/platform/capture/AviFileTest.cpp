@@ -5,6 +5,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <cstring>
 
@@ -57,6 +58,39 @@ ReadBack readBack(const QString& path) {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
     return result;
+}
+
+void linkDemuxed(GstElement*, GstPad* pad, gpointer sink) {
+    GstPad* input = gst_element_get_static_pad(GST_ELEMENT(sink), "sink");
+    if (!gst_pad_is_linked(input))
+        gst_pad_link(pad, input);
+    gst_object_unref(input);
+}
+
+// The first video frame of the clip as the AVI demuxer hands it out, still coded.
+QByteArray firstCodedFrame(const QString& path) {
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    GstElement* demux = gst_element_factory_make("avidemux", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    g_object_set(source, "location", path.toUtf8().constData(), nullptr);
+    g_object_set(sink, "sync", FALSE, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), source, demux, sink, nullptr);
+    gst_element_link(source, demux);
+    g_signal_connect(demux, "pad-added", G_CALLBACK(linkDemuxed), sink);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    QByteArray coded;
+    if (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 5 * GST_SECOND)) {
+        GstMapInfo map;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        gst_buffer_map(buffer, &map, GST_MAP_READ);
+        coded = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+        gst_buffer_unmap(buffer, &map);
+        gst_sample_unref(sample);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return coded;
 }
 
 // A 40-byte bitmap information header of a 24-bit bottom-up surface.
@@ -115,6 +149,36 @@ TEST(AviFileTest, ClipsReadBackWithEveryFrameUpright) {
         EXPECT_GT(bottom.blue(), 200);
         EXPECT_LT(bottom.red(), 60);
     }
+}
+
+TEST(AviFileTest, MotionJpegFramesAreYuv420AsPlayersExpect) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("clip.avi"));
+    AviFile avi;
+    ASSERT_TRUE(avi.open(path));
+    ASSERT_TRUE(avi.createStream({StreamTypeVideo, 0, 1, 16, 0, QRect(0, 0, 64, 48)}));
+    CompressOptions options;
+    options.handler = HandlerMotionJpeg;
+    options.flags = CompressOptionsValid;
+    ASSERT_TRUE(avi.makeCompressedStream(options));
+    const auto header = infoHeader(64, 48);
+    ASSERT_TRUE(avi.setFormat(header.data(), 40));
+    const QByteArray bits = surface(64, 48);
+    ASSERT_TRUE(avi.write(0, bits.constData(), std::int32_t(bits.size())));
+    avi.close();
+
+    QByteArray jpeg = firstCodedFrame(path);
+    ASSERT_FALSE(jpeg.isEmpty());
+    tjhandle decoder = tjInitDecompress();
+    int width = 0, height = 0, sampling = -1, colours = -1;
+    ASSERT_EQ(tjDecompressHeader3(decoder, reinterpret_cast<unsigned char*>(jpeg.data()),
+                                  static_cast<unsigned long>(jpeg.size()), &width, &height,
+                                  &sampling, &colours),
+              0);
+    tjDestroy(decoder);
+    EXPECT_EQ(QSize(width, height), QSize(64, 48));
+    EXPECT_EQ(colours, TJCS_YCbCr);
+    EXPECT_EQ(sampling, TJSAMP_420);
 }
 
 TEST(AviFileTest, EachStepNeedsTheOneBefore) {

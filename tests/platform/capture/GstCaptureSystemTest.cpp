@@ -1,13 +1,13 @@
-#include "common/RuntimeError.h"
 #include "platform/capture/GstCaptureSystem.h"
+#include "common/RuntimeError.h"
 #include "platform/capture/VideoWidget.h"
+#include "platform/capture/testing/ScriptedDevice.h"
 #include "platform/runtime/QtRuntime.h"
 #include "platform/runtime/testing/FakeRuntime.h"
+#include "tests/support/PumpUntil.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -78,13 +78,11 @@ protected:
         return c;
     }
 
-    void pumpFor(int ms) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (elapsed.elapsed() < ms) {
-            runtime.pumpEvents();
-            QThread::msleep(5);
-        }
+    // The first frame the grabber has; null when none came in time.
+    static std::shared_ptr<const GrabbedFrame> firstFrame(StillGrabber& grabber) {
+        std::shared_ptr<const GrabbedFrame> frame;
+        testsupport::pumpUntil([&] { return (frame = grabber.take()) != nullptr; });
+        return frame;
     }
 
     runtime::QtRuntime runtime;
@@ -93,7 +91,7 @@ protected:
 };
 
 TEST_F(CaptureGraphTest, DeviceListEndsWithTheTestPatternThenScriptedDevices) {
-    system.addScriptedDevice(QStringLiteral("Scripted"), redTopBlueBottom(8, 8));
+    addScriptedDevice(system, QStringLiteral("Scripted"), redTopBlueBottom(8, 8));
     const QStringList names = system.ListDevices(QLatin1String(VideoInputDeviceCategory));
     ASSERT_GE(names.size(), 2);
     EXPECT_EQ(names[names.size() - 2], QLatin1String(TestPatternName));
@@ -113,26 +111,30 @@ TEST_F(CaptureGraphTest, DeviceListEndsWithTheTestPatternThenScriptedDevices) {
 
 TEST_F(CaptureGraphTest, TestPatternDeliversMovingFramesAtThePreferredSize) {
     Connected c = connect(QLatin1String(TestPatternName));
-    auto first = c.grabber->take();
+    auto first = firstFrame(*c.grabber);
+    ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->width(), 320);
     EXPECT_EQ(first->height(), 240);
     EXPECT_EQ(first->bytesPerLine(), GrabbedFrame::strideFor(320));
 
-    pumpFor(400);
-    auto later = c.grabber->take();
-    ASSERT_EQ(later->width(), 320);
-    EXPECT_NE(QByteArray(reinterpret_cast<const char*>(first->bits()), 320 * 3 * 240),
-              QByteArray(reinterpret_cast<const char*>(later->bits()), 320 * 3 * 240))
-        << "the ball does not move";
+    const auto pixels = [](const GrabbedFrame& frame) {
+        return QByteArray(reinterpret_cast<const char*>(frame.bits()),
+                          frame.bytesPerLine() * frame.height());
+    };
+    EXPECT_TRUE(testsupport::pumpUntil([&] {
+        auto later = c.grabber->take();
+        return later->width() == 320 && pixels(*later) != pixels(*first);
+    })) << "the ball does not move";
 }
 
 TEST_F(CaptureGraphTest, FramesAreBottomUpBgrWithPaddedRows) {
     for (int width : {32, 33, 35}) {
         SCOPED_TRACE(width);
         const QString name = QStringLiteral("Scripted %1").arg(width);
-        system.addScriptedDevice(name, redTopBlueBottom(width, 20));
+        addScriptedDevice(system, name, redTopBlueBottom(width, 20));
         Connected c = connect(name);
-        auto frame = c.grabber->take();
+        auto frame = firstFrame(*c.grabber);
+        ASSERT_NE(frame, nullptr);
         ASSERT_EQ(frame->width(), width);
         ASSERT_EQ(frame->height(), 20);
         const int stride = frame->bytesPerLine();
@@ -156,10 +158,10 @@ TEST_F(CaptureGraphTest, MotionJpegOnlyDeviceGetsADecoder) {
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 33; ++x)
             halves.setPixelColor(x, y, Qt::red);
-    system.addScriptedDevice(QStringLiteral("Jpeg"), halves,
-                             GstCaptureSystem::ScriptedCoding::MotionJpeg);
+    addScriptedDevice(system, QStringLiteral("Jpeg"), halves, ScriptedCoding::MotionJpeg);
     Connected c = connect(QStringLiteral("Jpeg"));
-    auto frame = c.grabber->take();
+    auto frame = firstFrame(*c.grabber);
+    ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->width(), 33);
     ASSERT_EQ(frame->height(), 24);
     const std::uint8_t* bottom = frame->bits() + 2 * frame->bytesPerLine() + 3 * 16;
@@ -170,42 +172,57 @@ TEST_F(CaptureGraphTest, MotionJpegOnlyDeviceGetsADecoder) {
     EXPECT_LT(top[0], 60);
 }
 
-TEST_F(CaptureGraphTest, SourceThatNeverDeliversIsUnavailableAfterTheWait) {
-    system.addScriptedDevice(QStringLiteral("Silent"), QImage());
-    Connected c = connect(QStringLiteral("Silent"));
-    QElapsedTimer elapsed;
-    elapsed.start();
-    try {
-        c.grabber->take();
-        FAIL() << "a frame from a silent source";
-    } catch (const common::RuntimeError& error) {
-        EXPECT_EQ(error.text(), QStringLiteral("Video Capture device is not available"));
-    }
-    EXPECT_GE(elapsed.elapsed(), 2900);
-    EXPECT_LT(elapsed.elapsed(), 10000);
+TEST_F(CaptureGraphTest, TakingAFrameLetsNoOtherHandlerRun) {
+    addScriptedDevice(system, QStringLiteral("Silent"), QImage());
+    auto c = std::make_unique<Connected>(connect(QStringLiteral("Silent")));
+    StillGrabber* grabber = c->grabber.get();
+    bool freed = false;
+    // A handler that frees the graph and its grabber, as a disconnect does.
+    runtime.post([&] {
+        c.reset();
+        freed = true;
+    });
+    EXPECT_EQ(grabber->take(), nullptr);
+    EXPECT_FALSE(freed);
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return freed; }));
 }
 
-TEST(CaptureGraphWaitTest, WaitForAFirstFrameEndsEvenWhenTheClockStandsStill) {
-    runtime::FakeRuntime still;
+TEST(CaptureGraphWaitTest, SilentSourceHasNoFrameYetUntilTheFirstFrameWaitIsOver) {
+    runtime::FakeRuntime clock;
     ScriptedPages pages;
-    GstCaptureSystem system(still, pages);
-    system.addScriptedDevice(QStringLiteral("Silent"), QImage());
+    GstCaptureSystem system(clock, pages);
+    addScriptedDevice(system, QStringLiteral("Silent"), QImage());
     auto graph = system.NewFilterGraph();
     CaptureFilter* device = graph->AddFilter(QStringLiteral("Silent"));
     CaptureFilter* grabber = graph->AddFilter(QLatin1String(SampleGrabberName));
     graph->Connect(firstPin(device, PinDirection::Output), firstPin(grabber, PinDirection::Input));
     auto frames = graph->AttachStillGrabber(grabber);
     graph->Run();
-    EXPECT_THROW(frames->take(), common::RuntimeError);
+    EXPECT_EQ(frames->take(), nullptr);
+    clock.advance(2999);
+    EXPECT_EQ(frames->take(), nullptr);
+    clock.advance(1);
+    try {
+        frames->take();
+        FAIL() << "a silent source still has no frame yet";
+    } catch (const common::RuntimeError& error) {
+        EXPECT_EQ(error.text(), QStringLiteral("Video Capture device is not available"));
+    }
+    // Running anew starts the wait anew.
+    graph->Stop();
+    graph->Run();
+    EXPECT_EQ(frames->take(), nullptr);
 }
 
 TEST_F(CaptureGraphTest, StoppingForgetsTheFrameAndRunningAgainDeliversAnew) {
     Connected c = connect(QLatin1String(TestPatternName));
-    c.grabber->take();
+    ASSERT_NE(firstFrame(*c.grabber), nullptr);
     c.graph->Stop();
     EXPECT_THROW(c.grabber->take(), common::RuntimeError);
     c.graph->Run();
-    EXPECT_EQ(c.grabber->take()->width(), 320);
+    auto again = firstFrame(*c.grabber);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->width(), 320);
 
     // A grabber outlives its graph as a dead device.
     auto grabber = c.grabber;
@@ -214,13 +231,15 @@ TEST_F(CaptureGraphTest, StoppingForgetsTheFrameAndRunningAgainDeliversAnew) {
 }
 
 TEST_F(CaptureGraphTest, ReconnectingTheSameAndAnotherDeviceWorks) {
-    system.addScriptedDevice(QStringLiteral("Scripted"), redTopBlueBottom(48, 36));
+    addScriptedDevice(system, QStringLiteral("Scripted"), redTopBlueBottom(48, 36));
     for (const QString& device :
          {QString::fromLatin1(TestPatternName), QString::fromLatin1(TestPatternName),
           QStringLiteral("Scripted"), QString::fromLatin1(TestPatternName)}) {
         SCOPED_TRACE(device.toStdString());
         Connected c = connect(device);
-        EXPECT_GT(c.grabber->take()->width(), 0);
+        auto frame = firstFrame(*c.grabber);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_GT(frame->width(), 0);
     }
 }
 
@@ -234,7 +253,8 @@ TEST_F(CaptureGraphTest, PinPageChangesTheFormatAtTheNextRunAndSavesItAsText) {
     EXPECT_EQ(pages.offered.size(), 5);
     EXPECT_EQ(pages.offeredCurrent, 0);
     c.graph->Run();
-    auto frame = c.grabber->take();
+    auto frame = firstFrame(*c.grabber);
+    ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->width(), 640);
     EXPECT_EQ(frame->height(), 480);
 
@@ -252,14 +272,53 @@ TEST_F(CaptureGraphTest, PinPageChangesTheFormatAtTheNextRunAndSavesItAsText) {
     pages.choice.reset();
     c.graph->ShowPinPropertyPage(pin, nullptr);
     c.graph->Run();
-    EXPECT_EQ(c.grabber->take()->width(), 640);
+    frame = firstFrame(*c.grabber);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width(), 640);
+}
+
+TEST_F(CaptureGraphTest, SwitchingBetweenRawAndMotionJpegKeepsTheCameraDelivering) {
+    QImage halves(320, 240, QImage::Format_RGB888);
+    halves.fill(Qt::blue);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 320; ++x)
+            halves.setPixelColor(x, y, Qt::red);
+    addScriptedDevice(system, QStringLiteral("Both"), halves, ScriptedCoding::RawOrMotionJpeg);
+    Connected c = connect(QStringLiteral("Both"));
+    CapturePin* pin = firstPin(c.device, PinDirection::Output);
+    ASSERT_NE(firstFrame(*c.grabber), nullptr);
+    // Raw first, then MJPEG, back to raw and to MJPEG again.
+    for (int choice : {1, 0, 1}) {
+        SCOPED_TRACE(choice);
+        c.graph->Stop();
+        pages.choice = choice;
+        c.graph->ShowPinPropertyPage(pin, nullptr);
+        ASSERT_EQ(pages.offered, QStringList({"RGB 320 x 240", "MJPG 320 x 240"}));
+        c.graph->Run();
+        auto frame = firstFrame(*c.grabber);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->width(), 320);
+        const std::uint8_t* top = frame->bits() + 200 * frame->bytesPerLine() + 3 * 160;
+        const std::uint8_t* bottom = frame->bits() + 40 * frame->bytesPerLine() + 3 * 160;
+        EXPECT_GT(top[2], 200);
+        EXPECT_LT(top[0], 60);
+        EXPECT_GT(bottom[0], 200);
+        EXPECT_LT(bottom[2], 60);
+    }
 }
 
 TEST_F(CaptureGraphTest, OnlyACapturePinOffersPages) {
-    system.addScriptedDevice(QStringLiteral("Scripted"), redTopBlueBottom(16, 16));
-    Connected c = connect(QStringLiteral("Scripted"));
-    EXPECT_FALSE(c.graph->PinHasPropertyPages(firstPin(c.device, PinDirection::Output)));
-    c.graph->ShowFilterPropertyPage(c.device, nullptr);
+    auto graph = system.NewFilterGraph();
+    CaptureFilter* device = graph->AddFilter(QLatin1String(TestPatternName));
+    EXPECT_TRUE(graph->PinHasPropertyPages(firstPin(device, PinDirection::Output)));
+    for (const char* own : {SampleGrabberName, VideoRendererName}) {
+        CaptureFilter* filter = graph->AddFilter(QLatin1String(own));
+        for (CapturePin* pin : filter->Pins())
+            EXPECT_FALSE(graph->PinHasPropertyPages(pin)) << own;
+        graph->ShowFilterPropertyPage(filter, nullptr);
+    }
+    EXPECT_EQ(pages.controlPages, 0);
+    graph->ShowFilterPropertyPage(device, nullptr);
     EXPECT_EQ(pages.controlPages, 1);
 }
 
@@ -297,10 +356,9 @@ TEST_F(CaptureGraphTest, VideoWindowPaintsTheLivePictureInsideItsOwner) {
     EXPECT_EQ(widget.windowTitle(), QStringLiteral("Cam 0"));
     EXPECT_TRUE(widget.isVisibleTo(&owner));
 
-    c.grabber->take();
-    pumpFor(300);
     auto& video = dynamic_cast<VideoWidget&>(window);
-    EXPECT_EQ(video.shownFrame().size(), QSize(320, 240));
+    EXPECT_TRUE(
+        testsupport::pumpUntil([&] { return video.shownFrame().size() == QSize(320, 240); }));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/capture/ScriptedGrabber.h"
+#include "platform/capture/testing/ScriptedGrabber.h"
 
 #include "common/RuntimeError.h"
 
@@ -11,8 +11,11 @@ std::shared_ptr<const GrabbedFrame> ScriptedGrabber::take() {
         throw common::RuntimeError(5, QStringLiteral("No frame available"));
     }
     if (!queue_.empty()) {
-        last_ = std::move(queue_.front());
+        auto next = std::move(queue_.front());
         queue_.pop_front();
+        if (!next)
+            return nullptr;
+        last_ = std::move(next);
     }
     if (!last_)
         throw common::RuntimeError(5, QStringLiteral("No frame available"));

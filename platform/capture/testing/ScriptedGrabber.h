@@ -7,7 +7,8 @@
 namespace platform::capture {
 
 // A frame source that tests feed: take() hands out the pushed frames in order and then keeps
-// repeating the last one; with no frame at all it fails like a dead device.
+// repeating the last one; a pushed null is one take that finds no frame yet; with no frame at
+// all it fails like a dead device.
 class ScriptedGrabber : public StillGrabber {
 public:
     void push(std::shared_ptr<const GrabbedFrame> frame) { queue_.push_back(std::move(frame)); }
