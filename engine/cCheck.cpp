@@ -1,6 +1,7 @@
 #include "engine/cCheck.h"
 
 #include "common/Conversions.h"
+#include "common/ErrorGuards.h"
 #include "common/RuntimeError.h"
 #include "engine/FrameSurface.h"
 #include "engine/frmPrinta.h"
@@ -16,30 +17,9 @@ namespace engine {
 
 namespace {
 
-constexpr int ErrObjectNotSet = 91;
-
-// A statement whose failure is passed over.
-template <class Statement> void skipOnError(Statement statement) {
-    try {
-        statement();
-    } catch (...) {
-    }
-}
-
-// A test whose failure lets the statements it guards run.
-template <class Test> bool holdsOrFails(Test test) {
-    try {
-        return test();
-    } catch (...) {
-        return true;
-    }
-}
-
-QString errorText(const std::exception& error) {
-    if (const auto* runtime = dynamic_cast<const common::RuntimeError*>(&error))
-        return runtime->text();
-    return QString::fromLocal8Bit(error.what());
-}
+using common::ErrObjectNotSet;
+using common::holdsOrFails;
+using common::skipOnError;
 
 // Shows nothing: the status line of a worker that has no settings form.
 class NoStatus : public StatusDisplay {
@@ -219,17 +199,11 @@ void cCheck::checknow() {
 }
 
 template <class Action> void cCheck::runAction(const char* name, Action action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
+    common::reportingErrors(action, [&](const QString& why) {
         TraceLine(QStringLiteral("Camera %1: %2 action failed: %3")
                       .arg(camIndex + 1)
-                      .arg(QLatin1String(name), errorText(error)));
-    } catch (...) {
-        TraceLine(QStringLiteral("Camera %1: %2 action failed")
-                      .arg(camIndex + 1)
-                      .arg(QLatin1String(name)));
-    }
+                      .arg(QLatin1String(name), why));
+    });
 }
 
 void cCheck::trigger_Action() {

@@ -89,7 +89,7 @@ public:
     void setPPassword(const QString&) override {}
     // No voice-modem control is there to open.
     void InitModem(std::int32_t, bool) override {
-        throw common::RuntimeError(5, QStringLiteral("No voice modem"));
+        throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("No voice modem"));
     }
     void UnloadAllObject() override {}
 };

@@ -1,6 +1,7 @@
 #include "mainwindow/frmDisplay.h"
 
 #include "common/Conversions.h"
+#include "common/ErrorGuards.h"
 #include "engine/CaptureSize.h"
 #include "engine/SharedHelpers.h"
 #include "engine/cCheck.h"
@@ -31,13 +32,8 @@ namespace {
 
 // Runs one step of a procedure whose steps are guarded on their own: a failure skips just it.
 template <typename Step> void guarded(Step&& step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        engine::TraceLine(QStringLiteral("Main window: ") + QString::fromUtf8(e.what()));
-    } catch (...) {
-        engine::TraceLine(QStringLiteral("Main window: unexpected failure"));
-    }
+    common::reportingErrors(
+        step, [](const QString& why) { engine::TraceLine(QStringLiteral("Main window: ") + why); });
 }
 
 inline const QString IconOff = QStringLiteral("WOFF");

@@ -273,10 +273,14 @@ TEST_F(MainWindowEndToEnd, ModemListsChooseOnlyTheSavedModem) {
 
 TEST_F(MainWindowEndToEnd, FailingUnloadStepsSkipNoSave) {
     struct FailingCall : RecordingCall {
-        void UnloadAllObject() override { throw common::RuntimeError(5, QStringLiteral("gone")); }
+        void UnloadAllObject() override {
+            throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("gone"));
+        }
     } failingVoice;
     struct FailingX10 : RecordingX10 {
-        void Form_Unload() override { throw common::RuntimeError(57, QStringLiteral("port")); }
+        void Form_Unload() override {
+            throw common::RuntimeError(common::ErrDeviceIo, QStringLiteral("port"));
+        }
     } failingX10;
     save(QStringLiteral("start_detect"), QStringLiteral("2"));
     frmDisplayServices s = services();

@@ -18,7 +18,7 @@ namespace workerfakes {
 using Journal = QStringList;
 
 inline common::RuntimeError failure() {
-    return common::RuntimeError(5, QStringLiteral("Invalid procedure call"));
+    return common::RuntimeError(common::ErrInvalidCall, QStringLiteral("Invalid procedure call"));
 }
 
 class RecordingStatus : public engine::StatusDisplay {
