@@ -38,6 +38,14 @@ cCheck::~cCheck() {
     SaveMask();
 }
 
+void cCheck::startDetection(const DetectionSettings& values) {
+    IsStop = false;
+    ResetFreeStatus();
+    beginAlarm = now();
+    detection_ = values;
+    lbSensoralert = false;
+}
+
 CameraSettingsLink& cCheck::form() const {
     if (!lcFset)
         throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No settings form"));
@@ -76,7 +84,7 @@ void cCheck::MyFrameCallback2() {
     try {
         current_ = gCapStill->take();
         ShowBitmap(surface_, *current_);
-        if (lbDtimedate)
+        if (detection_.lbDtimedate)
             drawFrameOverlay(surface_, generalDateText(runtime_.clock().localDateTime()), Camname);
         if (isRecordVideo && recorder_ && surface_.DIBSectionBitsPtr())
             recorder_->WriteAvi(surface_.DIBSectionBitsPtr(),
@@ -114,22 +122,23 @@ void cCheck::MyFrameinit() {
 std::int16_t cCheck::checkother_point(std::int16_t x, std::int16_t y) const {
     if (!current_)
         throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No frame"));
-    return grid_.changedNeighbours(*current_, mask_, {DetectStep, MaxColorDiff, lbcompareFirst}, x,
-                                   y);
+    return grid_.changedNeighbours(
+        *current_, mask_, {DetectStep, detection_.MaxColorDiff, detection_.lbcompareFirst}, x, y);
 }
 
 bool cCheck::MeasureMotion() {
     larger_count = 0;
     if (!current_)
         throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No frame"));
-    larger_count = grid_.scan(*current_, mask_, {DetectStep, MaxColorDiff, lbcompareFirst});
+    larger_count = grid_.scan(*current_, mask_,
+                              {DetectStep, detection_.MaxColorDiff, detection_.lbcompareFirst});
     form().setProgressBar1(larger_count);
     const common::Tick at = now();
-    if (larger_count < SliderValue) {
+    if (larger_count < detection_.SliderValue) {
         beginAlarm = at;
         return false;
     }
-    if (common::tickDiff(at, beginAlarm) > iDuration) {
+    if (common::tickDiff(at, beginAlarm) > detection_.iDuration) {
         beginAlarm = at;
         return true;
     }
@@ -145,7 +154,7 @@ void cCheck::updateSchedule() {
 }
 
 bool cCheck::reAlarmPeriodOver(common::Tick at) const {
-    return common::tickDiff(at, last_alarmed) / 1000.0 >= common::toInt16(form().Text5());
+    return common::tickDiff(at, last_alarmed) / 1000.0 >= common::toInt16(settings().Text5);
 }
 
 void cCheck::checknow() {
@@ -162,7 +171,7 @@ void cCheck::checknow() {
 
     if (pending_.pending) {
         const bool delayOver = holdsOrFails([&] {
-            const std::int64_t delayMs = std::int64_t{common::toInt32(form().Text2())} * 1000;
+            const std::int64_t delayMs = std::int64_t{common::toInt32(settings().Text2)} * 1000;
             if (delayMs > std::numeric_limits<std::int32_t>::max() ||
                 delayMs < std::numeric_limits<std::int32_t>::min())
                 throw common::RuntimeError(common::ErrOverflow, QStringLiteral("Overflow"));
@@ -180,17 +189,17 @@ void cCheck::checknow() {
         // The sensor's own alert text is already in VoicePlaybackFile.
         pending_ = {at, true};
         lbSensoralert = false;
-    } else if (lbVideoDetect) {
+    } else if (detection_.lbVideoDetect) {
         // A scan that fails counts as motion: better a false alarm than a missed one.
         if (holdsOrFails([&] { return MeasureMotion(); })) {
             pending_.tick = at;
-            skipOnError([&] { VoicePlaybackFile = form().Text14(); });
+            skipOnError([&] { VoicePlaybackFile = settings().Text14; });
             pending_.pending = true;
         }
     }
     if (pending_.pending) {
         showAlertIcon(IconAlarmOn);
-        if (holdsOrFails([&] { return common::toInt16(form().Text2()) == 0; })) {
+        if (holdsOrFails([&] { return common::toInt16(settings().Text2) == 0; })) {
             last_alarmed = at;
             pending_.pending = false;
             trigger_Action();
@@ -212,11 +221,11 @@ void cCheck::trigger_Action() {
     AlertRemoteViewers(camIndex);
     setStatus(ActionsRunning);
     runAction("sound", [&] {
-        if (form().Check1() == 1)
-            playsound(form().Text7());
+        if (settings().Check1)
+            playsound(settings().Text7);
     });
     runAction("X10", [&] {
-        if (form().Check16() != 1)
+        if (!settings().Check16)
             return;
         if (!x10_)
             throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No X10 window"));
@@ -224,11 +233,11 @@ void cCheck::trigger_Action() {
             x10_->TurnAllOn();
     });
     runAction("web alert", [&] {
-        if (form().Check6() == 1)
+        if (settings().Check6)
             mainWindow().PendrixAlert();
     });
     runAction("phone call", [&] {
-        if (form().Check2() == 1)
+        if (settings().Check2)
             StartVoiceCall();
     });
     if (!isRecordVideo)
@@ -250,11 +259,11 @@ bool cCheck::StartVoiceCall() {
     phone_->setRepeatVoiceTime(common::toInt16(mainWindow().voiceRepeatText()));
     if (phone_->Callstatus() != CallControllerLink::CallIdle)
         return false;
-    if (!phone_->Make_callnow(form().Option1()))
+    if (!phone_->Make_callnow(settings().Option1))
         return false;
     // The controller reads these only once the call is connected.
-    phone_->setPauseTime(common::toInt16(form().Text4()));
-    phone_->setPagerCode(form().Text6());
+    phone_->setPauseTime(common::toInt16(settings().Text4));
+    phone_->setPagerCode(settings().Text6);
     phone_->setVoiceMessage(VoicePlaybackFile);
     return true;
 }
@@ -263,7 +272,7 @@ void cCheck::EndAlarm() {
     if (IsStop)
         return;
     skipOnError([&] {
-        if (form().Check4() == 1)
+        if (settings().Check4)
             return;
         const QString picture = appFolder_ + QStringLiteral("/sv~") + QString::number(camIndex) +
                                 QStringLiteral(".jpg");
@@ -312,7 +321,7 @@ platform::jpeg::BottomUpBgr pictureOf(const cDIBSection& surface) {
 
 bool cCheck::capture_and_save(const QString& fileName) {
     try {
-        platform::jpeg::writeJpegFile(pictureOf(surface_), iPicQuality, fileName);
+        platform::jpeg::writeJpegFile(pictureOf(surface_), detection_.iPicQuality, fileName);
         return true;
     } catch (...) {
     }
@@ -320,7 +329,7 @@ bool cCheck::capture_and_save(const QString& fileName) {
     StatusDisplay& status = lcFset ? lcFset->barLabel() : noStatus;
     log_.WriteActivityLog(QStringLiteral("Video") + QString::number(camIndex + 1),
                           QStringLiteral("Error when saving to JPEG"), QStringLiteral("Sentiv"),
-                          status, writelog);
+                          status, detection_.writelog);
     return false;
 }
 

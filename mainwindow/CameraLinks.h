@@ -36,18 +36,7 @@ public:
     std::int32_t getSizeX() const override;
 
 private:
-    QString Text2() const override;
-    QString Text4() const override;
-    QString Text5() const override;
-    QString Text6() const override;
-    QString Text7() const override;
-    QString Text14() const override;
-    int Check1() const override;
-    int Check2() const override;
-    int Check4() const override;
-    int Check6() const override;
-    int Check16() const override;
-    bool Option1() const override;
+    const engine::AlarmSettings& alarmSettings() const override;
     void setProgressBar1(int value) override;
     engine::StatusDisplay& barLabel() override { return *this; }
     void showStatus(const QString& text) override;

@@ -204,12 +204,12 @@ void frmDisplay::loadCameras() {
         w->camIndex = static_cast<std::int16_t>(cam);
         w->Camname = frmSets_[index]->windowTitle();
         w->DetectStep = captureSize_.DetectStep();
-        frmSets_[index]->setDateOverlaySink([w](bool on) { w->lbDtimedate = on; });
+        frmSets_[index]->setDateOverlaySink([w](bool on) { w->setDateOverlay(on); });
 
         frmSets_[index]->Check13->setChecked(
             storedInt16(stored.get(QStringLiteral("check13%1").arg(cam), QStringLiteral("1")), 1) !=
             0);
-        w->lbDtimedate = frmSets_[index]->Check13->isChecked();
+        w->setDateOverlay(frmSets_[index]->Check13->isChecked());
 
         services_.x10.addCameraChoice(w->Camname);
         CameraIndicators& ind = indicators_[index];
@@ -394,36 +394,14 @@ void frmDisplay::StartDetect() {
     frmSet* form = frmSets(0);
     engine::cCheck* w = CameraWorker(0);
     if (w && form && w->isEnable) {
-        // A box left empty falls back as it would on losing the focus.
-        const std::int16_t duration = storedInt16(form->Text8->text(), 100);
-        const std::int16_t quality = storedInt16(form->Text3->text(), 80);
-        const std::int16_t slider = static_cast<std::int16_t>(form->Slider1->value());
-        std::int32_t recordLen = 0;
-        try {
-            recordLen = common::toInt32(form->Text1->text());
-        } catch (const common::RuntimeError&) {
-        }
+        engine::DetectionSettings values = form->detectionSettings();
+        values.writelog = settings_->Check5->isChecked();
         guarded([&] { w->MyFrameinit(); });
         SetCamSettingsEnabled(0, false);
-        w->IsStop = false;
-        w->ResetFreeStatus();
-        w->beginAlarm = services_.runtime.clock().tickCount();
-        w->writelog = settings_->Check5->isChecked();
-        w->lbcompareFirst = form->Check10->isChecked();
-        w->iDuration = duration;
-        w->lbVideoDetect = form->Check12->isChecked();
-        w->lbSensoralert = false;
-        w->lbDtimedate = form->Check13->isChecked();
-        w->iPicQuality = quality;
-        w->SliderValue = slider;
-        w->MaxColorDiff = static_cast<std::int16_t>(static_cast<std::int32_t>(slider) * 13);
-        w->RecordLen = recordLen;
-        w->FtpFileName = services_.appFolder + QStringLiteral("/ftpsv~0.jpg");
+        w->startDetection(values);
         handScheduleRow(
             0, RunControl::scheduleRowFor(services_.runtime.clock().localDateTime().date()));
     }
-    if (w)
-        w->m_Fps = 3;
     services_.voice.setPhoneNum(settings_->Text13->text());
     services_.voice.setPPassword(settings_->Text15->text());
     services_.voice.setRepeatVoiceTime(storedInt16(settings_->Text1->text(), 16));
@@ -619,7 +597,7 @@ QByteArray frmDisplay::capture_and_send(int camIndex, std::int16_t quality) {
     engine::cCheck* w = CameraWorker(camIndex);
     if (!w)
         return {};
-    return w->capture_and_send(w->FtpFileName, quality).value_or(QByteArray());
+    return w->capture_and_send(QString(), quality).value_or(QByteArray());
 }
 
 int frmDisplay::VideoSizeN(int camIndex) const {

@@ -5,6 +5,7 @@
 #include "mainwindow/WeekScheduleRow.h"
 #include "platform/runtime/Runtime.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -73,6 +74,7 @@ frmSet::frmSet(platform::settings::SettingsStore& store, platform::runtime::Runt
     setMinimumSize(MinimumWidth, MinimumHeight);
     buildPages();
     wireCouplings();
+    keepAlarmSettingsCurrent();
 }
 
 frmSet::~frmSet() = default;
@@ -333,6 +335,43 @@ void frmSet::wireCouplings() {
     connect(Check13, &QCheckBox::toggled, this, [this] { Check13_Click(); });
     connect(Check15, &QCheckBox::toggled, this, [this] { Check15_Click(); });
     connect(Slider1, &QSlider::valueChanged, this, [this] { Slider1_Change(); });
+}
+
+void frmSet::keepAlarmSettingsCurrent() {
+    const auto text = [this](QLineEdit* box, QString engine::AlarmSettings::*field) {
+        alarmSettings_.*field = box->text();
+        connect(box, &QLineEdit::textChanged, this,
+                [this, field](const QString& typed) { alarmSettings_.*field = typed; });
+    };
+    const auto check = [this](QAbstractButton* box, bool engine::AlarmSettings::*field) {
+        alarmSettings_.*field = box->isChecked();
+        connect(box, &QAbstractButton::toggled, this,
+                [this, field](bool on) { alarmSettings_.*field = on; });
+    };
+    text(Text2, &engine::AlarmSettings::Text2);
+    text(Text4, &engine::AlarmSettings::Text4);
+    text(Text5, &engine::AlarmSettings::Text5);
+    text(Text6, &engine::AlarmSettings::Text6);
+    text(Text7, &engine::AlarmSettings::Text7);
+    text(Text14, &engine::AlarmSettings::Text14);
+    check(Check1, &engine::AlarmSettings::Check1);
+    check(Check2, &engine::AlarmSettings::Check2);
+    check(Check4, &engine::AlarmSettings::Check4);
+    check(Check6, &engine::AlarmSettings::Check6);
+    check(Check16, &engine::AlarmSettings::Check16);
+    check(Option1, &engine::AlarmSettings::Option1);
+}
+
+engine::DetectionSettings frmSet::detectionSettings() const {
+    engine::DetectionSettings values;
+    values.iDuration = storedInt16(Text8->text(), 100);
+    values.iPicQuality = storedInt16(Text3->text(), 80);
+    values.SliderValue = static_cast<std::int16_t>(Slider1->value());
+    values.MaxColorDiff = static_cast<std::int16_t>(std::int32_t{values.SliderValue} * 13);
+    values.lbcompareFirst = Check10->isChecked();
+    values.lbVideoDetect = Check12->isChecked();
+    values.lbDtimedate = Check13->isChecked();
+    return values;
 }
 
 void frmSet::Check3_Click() {

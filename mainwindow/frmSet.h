@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DetectionSettings.h"
 #include "mainwindow/RunControl.h"
 #include "mainwindow/StoredSettings.h"
 #include "mainwindow/TextBoxRules.h"
@@ -46,6 +47,12 @@ public:
 
     // What the "Display Time/Date" box switches on the camera's worker, once it exists.
     void setDateOverlaySink(std::function<void(bool)> sink) { dateOverlaySink_ = std::move(sink); }
+
+    // The alarm settings the controls show now; kept current as they change.
+    const engine::AlarmSettings& alarmSettings() const { return alarmSettings_; }
+    // The detection values of the controls, each box falling back on a bad or empty value as it
+    // would on losing the focus. The activity-log switch is the main window's, left False here.
+    engine::DetectionSettings detectionSettings() const;
 
     void Form_Load();
     void load_setting();
@@ -132,6 +139,7 @@ private:
     QWidget* buildSchedulePage();
     NumericBox* addNumericBox(QLineEdit* box, int maxLength, NumberRange range);
     void wireCouplings();
+    void keepAlarmSettingsCurrent();
     void centreOnScreen();
     void applyNumericRanges();
 
@@ -153,6 +161,7 @@ private:
     std::int16_t camIndex_;
     std::function<RunState()> runState_;
     std::function<void(bool)> dateOverlaySink_;
+    engine::AlarmSettings alarmSettings_;
     std::vector<NumericBox*> numericBoxes_;
     int activePage_ = 0;
     bool unloaded_ = false;

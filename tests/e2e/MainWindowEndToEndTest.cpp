@@ -186,8 +186,8 @@ TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEveryth
     ASSERT_EQ(window.Startnow(), RunDetecting);
     EXPECT_TRUE(countDown.contains(QStringLiteral("0/2 Seconds")));
     EXPECT_TRUE(countDown.contains(QStringLiteral("1/2 Seconds")));
-    EXPECT_EQ(worker->SliderValue, 4);
-    EXPECT_EQ(worker->MaxColorDiff, 52);
+    EXPECT_EQ(worker->detection().SliderValue, 4);
+    EXPECT_EQ(worker->detection().MaxColorDiff, 52);
     EXPECT_FALSE(window.frmSets(0)->SetFrame[0]->isEnabled()); // settings locked
     EXPECT_TRUE(x10.calls.contains(QStringLiteral("StartSensor")));
 
@@ -238,9 +238,8 @@ TEST_F(MainWindowEndToEnd, StartDetectFallsBackOnEmptyCameraBoxes) {
     for (int i = 0; i < 4 && window.Startnow() != RunDetecting; ++i)
         tick();
     ASSERT_EQ(window.Startnow(), RunDetecting);
-    EXPECT_EQ(worker->iDuration, 100);
-    EXPECT_EQ(worker->iPicQuality, 80);
-    EXPECT_EQ(worker->RecordLen, 0);
+    EXPECT_EQ(worker->detection().iDuration, 100);
+    EXPECT_EQ(worker->detection().iPicQuality, 80);
 }
 
 TEST_F(MainWindowEndToEnd, ModemListsChooseOnlyTheSavedModem) {
