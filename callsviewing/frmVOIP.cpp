@@ -6,7 +6,6 @@
 #include "common/RuntimeError.h"
 
 #include <QPointer>
-#include <QPushButton>
 #include <algorithm>
 #include <exception>
 
@@ -38,19 +37,9 @@ QString GetField(const QString& text, int index, const QString& delimiter) {
 } // namespace
 
 frmVOIP::frmVOIP(Dependencies dependencies, std::unique_ptr<platform::net::StreamSocket> socket1,
-                 std::unique_ptr<platform::net::StreamSocket> socket2, QWidget* parent)
-    : QWidget(parent), deps_(dependencies), Socket1_(std::move(socket1)),
+                 std::unique_ptr<platform::net::StreamSocket> socket2, QObject* parent)
+    : QObject(parent), deps_(dependencies), Socket1_(std::move(socket1)),
       Socket2_(std::move(socket2)), AudioBuffer_(AudioPacketBytes, '\0') {
-    setWindowTitle(QStringLiteral("VOIP"));
-    FrameOut_ = new QPushButton(QStringLiteral("Next"), this);
-    FrameOut_->hide();
-    connect(FrameOut_, &QPushButton::clicked, this, [this] {
-        try {
-            FrameOut_Click();
-        } catch (const std::exception&) {
-            // A frame that fails is not announced; the viewer asks again.
-        }
-    });
 
     RingTimer_ = deps_.runtime.createTimer();
     RingTimer_->setInterval(1000);
@@ -176,10 +165,16 @@ QString frmVOIP::UnitString() {
 }
 
 void frmVOIP::queueFrameCapture() {
-    QPointer<QPushButton> button = FrameOut_;
-    deps_.runtime.post([button] {
-        if (button)
-            button->click();
+    // The frame is cut on a later turn of the loop, and only while the connection still exists.
+    QPointer<frmVOIP> self = this;
+    deps_.runtime.post([self] {
+        if (!self)
+            return;
+        try {
+            self->FrameOut_Click();
+        } catch (const std::exception&) {
+            // A frame that fails is not announced; the viewer asks again.
+        }
     });
 }
 
@@ -207,7 +202,6 @@ void frmVOIP::unload() {
     // The links go with the form: the audio port is free for the next viewer at once.
     common::skipOnError([&] { Socket1_->disconnect(); });
     common::skipOnError([&] { Socket2_->disconnect(); });
-    hide();
     deleteLater();
 }
 

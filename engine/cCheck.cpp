@@ -4,7 +4,7 @@
 #include "common/ErrorGuards.h"
 #include "common/RuntimeError.h"
 #include "engine/FrameSurface.h"
-#include "engine/frmPrinta.h"
+#include "engine/TraceLog.h"
 #include "platform/jpeg/JpegEncoder.h"
 
 #include <QDir>

@@ -3,12 +3,13 @@
 #include "common/Conversions.h"
 #include "common/ErrorGuards.h"
 #include "engine/CaptureSize.h"
-#include "engine/SharedHelpers.h"
+#include "engine/TraceLog.h"
 #include "engine/cCheck.h"
-#include "engine/frmPrinta.h"
 #include "mainwindow/CameraLinks.h"
+#include "mainwindow/FormHelpers.h"
 #include "mainwindow/StoredSettings.h"
 #include "mainwindow/frmLogin.h"
+#include "mainwindow/frmPrinta.h"
 #include "mainwindow/frmSet.h"
 #include "platform/settings/RandomDigits.h"
 #include "platform/ui/Dialogs.h"
@@ -107,7 +108,7 @@ void frmDisplay::buildLayout() {
     connect(Butt[0], &QPushButton::clicked, this,
             [this] { guarded([&] { run_->Exit_Button_Click(); }); });
     connect(Butt[1], &QPushButton::clicked, this, &QWidget::showMinimized);
-    connect(Butt[2], &QPushButton::clicked, this, [] { engine::OpenDocument(OnlineHelpAddress); });
+    connect(Butt[2], &QPushButton::clicked, this, [] { OpenDocument(OnlineHelpAddress); });
 
     auto* top = new QHBoxLayout;
     top->addWidget(videoArea_, 1);
@@ -167,7 +168,7 @@ bool frmDisplay::Form_Load() {
         move(area.left() + (area.width() - width()) / 2,
              area.top() + (area.height() - height()) / 2);
     }
-    engine::traceWindow();
+    trace_ = std::make_unique<frmPrinta>(engine::traceLog());
     guarded([&] { settings_->LoadRemotePort(); });
 
     soundRecorder_ = std::make_unique<callsviewing::SoundRecorder>(services_.soundInput);
@@ -317,6 +318,7 @@ void frmDisplay::Form_Unload() {
     guarded([&] { services_.voice.UnloadAllObject(); });
     guarded([&] { agreement_.reset(); });
     guarded([&] { services_.x10.Form_Unload(); });
+    guarded([&] { trace_.reset(); });
     guarded([&] { wizard_.reset(); });
     for (int cam = 0; cam < CameraCount; ++cam) {
         const auto index = static_cast<std::size_t>(cam);

@@ -35,6 +35,7 @@ class cCheck;
 namespace mainwindow {
 
 class frmLogin;
+class frmPrinta;
 class frmSet;
 class CameraLinks;
 
@@ -206,6 +207,7 @@ private:
     std::unique_ptr<engine::CaptureGraph> graph_;
     std::unique_ptr<frmCapDev> wizard_;
     std::unique_ptr<frmLogin> agreement_;
+    std::unique_ptr<frmPrinta> trace_;
     std::unique_ptr<callsviewing::SoundRecorder> soundRecorder_;
     std::unique_ptr<callsviewing::RemoteListener> listener_;
     mutable std::vector<std::unique_ptr<engine::RemoteViewer>> viewerAlerts_;
