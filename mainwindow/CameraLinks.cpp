@@ -1,13 +1,10 @@
 #include "mainwindow/CameraLinks.h"
 
-#include "mainwindow/WeekScheduleRow.h"
-#include "mainwindow/frmSet.h"
-
-#include <QLabel>
-#include <QProgressBar>
+#include "mainwindow/SystemViews.h"
 
 namespace mainwindow {
-CameraLinks::CameraLinks(std::unique_ptr<engine::cCheck> worker, frmSet& form)
+
+CameraLinks::CameraLinks(std::unique_ptr<engine::cCheck> worker, CameraForm& form)
     : worker_(std::move(worker)), form_(form) {
     worker_->setForm(this);
 }
@@ -15,7 +12,7 @@ CameraLinks::CameraLinks(std::unique_ptr<engine::cCheck> worker, frmSet& form)
 CameraLinks::~CameraLinks() = default;
 
 void CameraLinks::useScheduleRow(int row) {
-    scheduleRow_ = form_.PictWeek.at(static_cast<std::size_t>(row));
+    scheduleRow_ = row;
     worker_->lcSchedule = this;
 }
 
@@ -42,14 +39,14 @@ const engine::AlarmSettings& CameraLinks::alarmSettings() const {
     return form_.alarmSettings();
 }
 void CameraLinks::setProgressBar1(int value) {
-    form_.ProgressBar1->setValue(value);
+    form_.setProgressBar1(value);
 }
 void CameraLinks::showStatus(const QString& text) {
-    form_.barLabel->setText(text);
+    form_.showCameraStatus(text);
 }
 
 bool CameraLinks::isActiveSlot(int slot) const {
-    return scheduleRow_ && scheduleRow_->slotActive(slot);
+    return scheduleRow_ >= 0 && form_.scheduleSlotActive(scheduleRow_, slot);
 }
 
 } // namespace mainwindow

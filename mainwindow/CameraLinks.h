@@ -8,8 +8,7 @@
 
 namespace mainwindow {
 
-class frmSet;
-class WeekScheduleRow;
+class CameraForm;
 
 // One camera's worker together with the views it and the capture graph have of the camera's
 // settings form and week schedule.
@@ -18,7 +17,7 @@ class CameraLinks : private engine::CameraSettingsLink,
                     private engine::StatusDisplay,
                     public engine::CaptureCamera {
 public:
-    CameraLinks(std::unique_ptr<engine::cCheck> worker, frmSet& form);
+    CameraLinks(std::unique_ptr<engine::cCheck> worker, CameraForm& form);
     ~CameraLinks() override;
 
     engine::cCheck& worker() { return *worker_; }
@@ -43,8 +42,8 @@ private:
     bool isActiveSlot(int slot) const override;
 
     std::unique_ptr<engine::cCheck> worker_;
-    frmSet& form_;
-    const WeekScheduleRow* scheduleRow_ = nullptr;
+    CameraForm& form_;
+    int scheduleRow_ = -1;
 };
 
 } // namespace mainwindow

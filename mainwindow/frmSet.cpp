@@ -374,6 +374,53 @@ engine::DetectionSettings frmSet::detectionSettings() const {
     return values;
 }
 
+void frmSet::setDateOverlay(bool on) {
+    Check13->setChecked(on);
+}
+
+bool frmSet::dateOverlay() const {
+    return Check13->isChecked();
+}
+
+void frmSet::setProgressBar1(int value) {
+    ProgressBar1->setValue(value);
+}
+
+void frmSet::showCameraStatus(const QString& text) {
+    barLabel->setText(text);
+}
+
+bool frmSet::scheduleSlotActive(int row, int slot) const {
+    if (row < 0 || row >= static_cast<int>(PictWeek.size()))
+        return false;
+    const WeekScheduleRow* week = PictWeek[static_cast<std::size_t>(row)];
+    return week && week->slotActive(slot);
+}
+
+void frmSet::setPagesEnabled(bool enabled) {
+    for (QWidget* page : SetFrame)
+        if (page)
+            page->setEnabled(enabled);
+}
+
+void frmSet::setCameraButtonsEnabled(bool enabled) {
+    for (QPushButton* button : {Exclude_Button, ARButton6, ARButton7})
+        if (button)
+            button->setEnabled(enabled);
+}
+
+void frmSet::addDeviceChoice(const QString& device) {
+    Combo3->addItem(device);
+}
+
+QString frmSet::deviceChoice() const {
+    return Combo3->currentText();
+}
+
+void frmSet::chooseDevice(const QString& device) {
+    Combo3->setCurrentText(device);
+}
+
 void frmSet::Check3_Click() {
     if (!Check3->isChecked())
         Check9->setChecked(false);

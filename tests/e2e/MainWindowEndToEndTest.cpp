@@ -116,11 +116,11 @@ struct MainWindowEndToEnd : ::testing::Test {
         return reread.GetSetting(SettingsApp, SettingsSection, key, QStringLiteral("<absent>"));
     }
 
-    frmDisplayServices services(bool previousInstance = false) {
+    SystemServices services(bool previousInstance = false) {
         InstallationSettings installation;
         installation.IncomingAccessCode = QStringLiteral("6091");
         installation.ViewerPassword = QStringLiteral("kmw");
-        return frmDisplayServices{
+        return SystemServices{
             rt,
             store,
             dialogs,
@@ -282,12 +282,12 @@ TEST_F(MainWindowEndToEnd, FailingUnloadStepsSkipNoSave) {
         }
     } failingX10;
     save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    frmDisplayServices s = services();
+    SystemServices s = services();
     {
-        frmDisplay window(frmDisplayServices{s.runtime, s.store, s.dialogs, s.sound, s.soundInput,
-                                             s.capture, s.newSocket, failingX10, failingVoice,
-                                             s.modems, s.webAlert, s.installation, s.appFolder,
-                                             false, s.captureUsable});
+        frmDisplay window(SystemServices{s.runtime, s.store, s.dialogs, s.sound, s.soundInput,
+                                         s.capture, s.newSocket, failingX10, failingVoice, s.modems,
+                                         s.webAlert, s.installation, s.appFolder, false,
+                                         s.captureUsable});
         ASSERT_TRUE(window.Form_Load());
         window.frmSets(0)->Text14->setText(QStringLiteral("Someone at the door"));
         window.ControlTab().Text13->setText(QStringLiteral("5550100"));
@@ -337,8 +337,8 @@ TEST_F(MainWindowEndToEnd, FirstRunOnlyWhenStartDetectIsAbsent) {
         });
         refuse.start(20);
 
-        frmDisplayServices s = services();
-        frmDisplay window(frmDisplayServices{
+        SystemServices s = services();
+        frmDisplay window(SystemServices{
             s.runtime, fresh, s.dialogs, s.sound, s.soundInput, s.capture, s.newSocket, s.x10,
             s.voice, s.modems, s.webAlert, s.installation, s.appFolder, false, s.captureUsable});
         const bool loaded = window.Form_Load();
