@@ -27,11 +27,16 @@ inline const QString IconOff = QStringLiteral("WOFF");
 SurveillanceSystem::SurveillanceSystem(SystemServices& services, SurveillanceView& view)
     : services_(services), view_(view),
       run_(std::make_unique<RunControl>(services_.runtime, *this)),
-      log_(services_.runtime.clock(), services_.appFolder) {}
+      log_(services_.runtime.clock(), services_.appFolder) {
+    services_.x10.setHost(this);
+    services_.voice.setEvents(&phoneEvents_);
+}
 
 SurveillanceSystem::~SurveillanceSystem() {
     if (loaded_ && !unloaded_)
         unload();
+    services_.voice.setEvents(nullptr);
+    services_.x10.setHost(nullptr);
 }
 
 bool SurveillanceSystem::load() {
@@ -208,8 +213,19 @@ CameraForm* SurveillanceSystem::cameraForm(int camera) const {
     return forms_[static_cast<std::size_t>(camera)];
 }
 
-void SurveillanceSystem::InitModem(std::int32_t lineDevice, bool answer) {
-    services_.voice.InitModem(lineDevice, answer);
+QString SurveillanceSystem::InitModem(std::int32_t lineDevice, bool answer) {
+    return services_.voice.InitModem(lineDevice, answer);
+}
+
+void SurveillanceSystem::Start_Button_Click() {
+    guarded([&] { run_->Start_Button_Click(); });
+}
+
+void SurveillanceSystem::PendrixAlert() {
+    const InstallationSettings& installation = services_.installation;
+    services_.webAlert.PendrixAlert(WebAlertRequest{
+        remoteKey_, view_.loginNameText(), installation.WebServiceBase, installation.EncodeExponent,
+        installation.EncodeModulus, installation.DecodeExponent, installation.DecodeModulus});
 }
 
 void SurveillanceSystem::enableVideoTimer() {

@@ -64,7 +64,8 @@ class SurveillanceSystem : public MainLoopHost,
                            public callsviewing::RemoteViewerHost,
                            public callsviewing::ListenerPanel,
                            public callsviewing::ViewerCameras,
-                           public callsviewing::ViewerLog {
+                           public callsviewing::ViewerLog,
+                           public engine::X10WindowHost {
 public:
     static constexpr int CameraCount = 1;
 
@@ -87,19 +88,22 @@ public:
 
     // Program-wide values.
     QString RemoteKey() const override { return remoteKey_; }
-    RunState Startnow() const { return run_->Startnow(); }
+    std::int32_t Startnow() const override { return run_->Startnow(); }
     std::int16_t NumOfRemoteConnect() const override { return numOfRemoteConnect_; }
     const QString& PictureFolder() const { return pictureFolder_; }
     void ShowMess(const QString& text) override { view_.ShowMess(text); }
 
     RunControl& runControl() { return *run_; }
-    engine::cCheck* CameraWorker(int camera) const;
+    engine::cCheck* CameraWorker(int camera) const override;
+    // The start button, also pressed from an X10 remote; a failure ends the press quietly.
+    void Start_Button_Click() override;
+    bool recordActivities() const override { return view_.recordActivities(); }
     callsviewing::RemoteListener* listener() { return listener_.get(); }
     engine::CaptureGraph* captureGraph() { return graph_.get(); }
     engine::CaptureSize& captureSize() { return captureSize_; }
 
     // What the settings panel and the wizard ask of the system.
-    void InitModem(std::int32_t lineDevice, bool answer);
+    QString InitModem(std::int32_t lineDevice, bool answer);
     void enableVideoTimer();
 
     // engine::CaptureHost (also the capture size's host)
@@ -137,7 +141,7 @@ private:
     void setAlertIcon(int camera, const QString& icon) override;
     void setRecordIcon(int camera, const QString& icon) override;
     QString voiceRepeatText() const override { return view_.voiceRepeatText(); }
-    void PendrixAlert() override { services_.webAlert.PendrixAlert(); }
+    void PendrixAlert() override;
 
     // engine::CaptureHost
     QWidget* ownerWindow() override { return view_.videoOwner(); }
@@ -181,6 +185,8 @@ private:
     bool unloaded_ = false;
     bool soundInputOpen_ = false;
 
+    // Where the main window's phone handlers go.
+    AbsentPhoneEvents phoneEvents_;
     std::array<CameraForm*, CameraCount> forms_{};
     std::array<std::unique_ptr<CameraLinks>, CameraCount> cameras_{};
     std::unique_ptr<engine::CaptureGraph> graph_;

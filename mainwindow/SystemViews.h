@@ -82,6 +82,7 @@ public:
     virtual QString VoipPortText() const = 0;   // VoipPort(0)
     virtual bool AudioEnable() const = 0;       // Check3
     virtual QString PasswordText() const = 0;   // the viewer password box
+    virtual QString loginNameText() const = 0;  // login_name
     virtual void setPanelEnabled(bool enabled) = 0;
     virtual void hideControlTab() = 0;
 

@@ -81,8 +81,7 @@ void frmDisplay::buildLayout() {
     Start_Button = new QPushButton(QStringLiteral("Start Detect Now"), this);
     Start_Button->setObjectName(QStringLiteral("Start_Button"));
     setStartButtonIcon(QStringLiteral("Startd"));
-    connect(Start_Button, &QPushButton::clicked, this,
-            [this] { guarded([&] { system_->runControl().Start_Button_Click(); }); });
+    connect(Start_Button, &QPushButton::clicked, this, [this] { system_->Start_Button_Click(); });
     side->addWidget(Start_Button);
 
     auto* cameraButton = new QPushButton(QStringLiteral("Camera Dialog"), this);
@@ -163,7 +162,7 @@ void frmDisplay::ShowMess(const QString& text) {
 CameraForm& frmDisplay::loadCameraForm(std::int16_t camera) {
     auto& form = frmSets_[static_cast<std::size_t>(camera)];
     form = std::make_unique<frmSet>(services_.store, services_.runtime, camera,
-                                    [this] { return system_->Startnow(); });
+                                    [this] { return system_->runControl().Startnow(); });
     form->Form_Load();
     return *form;
 }
@@ -290,6 +289,9 @@ bool frmDisplay::AudioEnable() const {
 }
 QString frmDisplay::PasswordText() const {
     return settings_->password->text();
+}
+QString frmDisplay::loginNameText() const {
+    return settings_->login_name->text();
 }
 void frmDisplay::setPanelEnabled(bool enabled) {
     settings_->setEnabled(enabled);

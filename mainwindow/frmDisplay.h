@@ -38,7 +38,7 @@ public:
 
     SurveillanceSystem& system() { return *system_; }
     QString RemoteKey() const { return system_->RemoteKey(); }
-    RunState Startnow() const { return system_->Startnow(); }
+    RunState Startnow() const { return system_->runControl().Startnow(); }
     std::int16_t NumOfRemoteConnect() const { return system_->NumOfRemoteConnect(); }
     engine::cCheck* CameraWorker(int camera) const { return system_->CameraWorker(camera); }
     RunControl& runControl() { return system_->runControl(); }
@@ -96,6 +96,7 @@ private:
     QString VoipPortText() const override;
     bool AudioEnable() const override;
     QString PasswordText() const override;
+    QString loginNameText() const override;
     void setPanelEnabled(bool enabled) override;
     void hideControlTab() override;
     void showCameraIndicators(std::int16_t camera, const QString& name) override;

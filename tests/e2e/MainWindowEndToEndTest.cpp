@@ -77,7 +77,7 @@ struct OneModem : ModemList {
 
 struct RecordingWebAlert : WebAlert {
     int alerts = 0;
-    void PendrixAlert() override { ++alerts; }
+    void PendrixAlert(const WebAlertRequest&) override { ++alerts; }
 };
 
 // A machine without a microphone.

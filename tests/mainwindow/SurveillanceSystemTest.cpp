@@ -109,6 +109,7 @@ public:
     QString VoipPortText() const override { return QStringLiteral("6000"); }
     bool AudioEnable() const override { return false; }
     QString PasswordText() const override { return {}; }
+    QString loginNameText() const override { return QStringLiteral("user1"); }
     void setPanelEnabled(bool) override {}
     void hideControlTab() override {}
     void ShowMess(const QString& text) override { status = text; }
@@ -137,6 +138,8 @@ private:
 class JournalX10 : public AbsentX10Window {
 public:
     explicit JournalX10(Journal& journal) : journal_(journal) {}
+    void setHost(engine::X10WindowHost* h) override { host = h; }
+    engine::X10WindowHost* host = nullptr;
     void Form_Load() override { journal_ << "x10.Form_Load"; }
     void Form_Unload() override { journal_ << "x10.Form_Unload"; }
     void Release() override { journal_ << "x10.Release"; }
@@ -148,6 +151,8 @@ private:
 class JournalVoice : public AbsentCallController {
 public:
     explicit JournalVoice(Journal& journal) : journal_(journal) {}
+    void setEvents(callsviewing::CallEvents* e) override { events = e; }
+    callsviewing::CallEvents* events = nullptr;
     void setPhoneNum(const QString& number) override { journal_ << "voice.setPhoneNum " + number; }
     void UnloadAllObject() override { journal_ << "voice.UnloadAllObject"; }
 
@@ -194,6 +199,12 @@ public:
 private:
     Journal& journal_;
     bool open_ = false;
+};
+
+class RecordingWebAlert : public WebAlert {
+public:
+    void PendrixAlert(const WebAlertRequest& request) override { requests.push_back(request); }
+    std::vector<WebAlertRequest> requests;
 };
 
 // A socket that tells the journal when the program drops its link and when it is gone.
@@ -259,7 +270,7 @@ protected:
     JournalX10 x10{journal};
     JournalVoice voice{journal};
     AbsentModemList modems;
-    AbsentWebAlert webAlert;
+    RecordingWebAlert webAlert;
     // Valid until the system lets go of them.
     std::vector<FakeStreamSocket*> sockets;
     JournalView view{journal};
@@ -359,6 +370,51 @@ TEST_F(SurveillanceSystemTest, CloseWhileAViewerIsConnected) {
     EXPECT_LT(at("socket 1 gone"), at("voice.UnloadAllObject"));
     EXPECT_LT(at("x10.Form_Unload"), at("releaseCameraForms"));
     EXPECT_EQ(system->listener(), nullptr);
+}
+
+// The X10 window and the call controller reach back into the running system while it lives.
+TEST_F(SurveillanceSystemTest, X10WindowAndCallControllerReachBackWhileTheSystemLives) {
+    ASSERT_EQ(x10.host, system.get());
+    ASSERT_NE(voice.events, nullptr);
+    ASSERT_TRUE(system->load());
+    engine::X10WindowHost& host = *x10.host;
+
+    EXPECT_EQ(host.CameraWorker(0), system->CameraWorker(0));
+    EXPECT_NE(host.CameraWorker(0), nullptr);
+    for (const int none : {-1, 1, SurveillanceSystem::CameraCount + 5})
+        EXPECT_EQ(host.CameraWorker(none), nullptr) << none;
+    host.ShowMess(QStringLiteral("Sensor 3 On"));
+    EXPECT_EQ(view.status, QStringLiteral("Sensor 3 On"));
+    EXPECT_FALSE(host.recordActivities());
+
+    EXPECT_EQ(host.Startnow(), RunStopped);
+    host.Start_Button_Click();
+    EXPECT_EQ(host.Startnow(), RunCountDown) << "the remote's start is the window's start";
+
+    system.reset();
+    EXPECT_EQ(x10.host, nullptr);
+    EXPECT_EQ(voice.events, nullptr);
+}
+
+// An alarm's web-service alert carries the run key, the login as the panel shows it now and
+// the installation's address and key pairs.
+TEST_F(SurveillanceSystemTest, WebAlertGetsWhatItsRequestIsMadeOf) {
+    services->installation.WebServiceBase = QStringLiteral("104+116+116+112");
+    services->installation.EncodeExponent = 7;
+    services->installation.EncodeModulus = 187;
+    services->installation.DecodeExponent = 23;
+    services->installation.DecodeModulus = 187;
+    ASSERT_TRUE(system->load());
+    static_cast<engine::MainWindowLink&>(*system).PendrixAlert();
+    ASSERT_EQ(webAlert.requests.size(), 1u);
+    const WebAlertRequest& request = webAlert.requests[0];
+    EXPECT_EQ(request.RemoteKey, system->RemoteKey());
+    EXPECT_EQ(request.login, QStringLiteral("user1"));
+    EXPECT_EQ(request.WebServiceBase, QStringLiteral("104+116+116+112"));
+    EXPECT_EQ(request.EncodeExponent, 7);
+    EXPECT_EQ(request.EncodeModulus, 187);
+    EXPECT_EQ(request.DecodeExponent, 23);
+    EXPECT_EQ(request.DecodeModulus, 187);
 }
 
 } // namespace
