@@ -90,7 +90,6 @@ public:
     QString RemoteKey() const override { return remoteKey_; }
     std::int32_t Startnow() const override { return run_->Startnow(); }
     std::int16_t NumOfRemoteConnect() const override { return numOfRemoteConnect_; }
-    const QString& PictureFolder() const { return pictureFolder_; }
     void ShowMess(const QString& text) override { view_.ShowMess(text); }
 
     RunControl& runControl() { return *run_; }
@@ -99,8 +98,6 @@ public:
     void Start_Button_Click() override;
     bool recordActivities() const override { return view_.recordActivities(); }
     callsviewing::RemoteListener* listener() { return listener_.get(); }
-    engine::CaptureGraph* captureGraph() { return graph_.get(); }
-    engine::CaptureSize& captureSize() { return captureSize_; }
 
     // What the settings panel and the wizard ask of the system.
     QString InitModem(std::int32_t lineDevice, bool answer);

@@ -36,7 +36,6 @@ public:
     bool Form_Load() { return system_->load(); }
     bool loaded() const { return system_->loaded(); }
 
-    SurveillanceSystem& system() { return *system_; }
     QString RemoteKey() const { return system_->RemoteKey(); }
     RunState Startnow() const { return system_->runControl().Startnow(); }
     std::int16_t NumOfRemoteConnect() const { return system_->NumOfRemoteConnect(); }
