@@ -221,6 +221,10 @@ void SurveillanceSystem::Start_Button_Click() {
     guarded([&] { run_->Start_Button_Click(); });
 }
 
+void SurveillanceSystem::Exit_Button_Click() {
+    guarded([&] { run_->Exit_Button_Click(); });
+}
+
 void SurveillanceSystem::PendrixAlert() {
     const InstallationSettings& installation = services_.installation;
     services_.webAlert.PendrixAlert(WebAlertRequest{

@@ -94,8 +94,10 @@ public:
 
     RunControl& runControl() { return *run_; }
     engine::cCheck* CameraWorker(int camera) const override;
-    // The start button, also pressed from an X10 remote; a failure ends the press quietly.
+    // The start button, also pressed from an X10 remote, and the exit button; a failure is
+    // traced and ends the press.
     void Start_Button_Click() override;
+    void Exit_Button_Click();
     bool recordActivities() const override { return view_.recordActivities(); }
     callsviewing::RemoteListener* listener() { return listener_.get(); }
 

@@ -1,6 +1,5 @@
 #include "mainwindow/frmDisplay.h"
 
-#include "common/ErrorGuards.h"
 #include "engine/TraceLog.h"
 #include "mainwindow/FormHelpers.h"
 #include "mainwindow/StoredSettings.h"
@@ -24,12 +23,6 @@
 
 namespace mainwindow {
 namespace {
-
-// Runs one handler step guarded on its own: a failure is traced and goes no further.
-template <typename Step> void guarded(Step&& step) {
-    common::reportingErrors(
-        step, [](const QString& why) { engine::TraceLine(QStringLiteral("Main window: ") + why); });
-}
 
 inline const QString IconOff = QStringLiteral("WOFF");
 inline const QString OnlineHelpAddress = QStringLiteral("https://tavix.example.net/help/");
@@ -100,8 +93,7 @@ void frmDisplay::buildLayout() {
         Butt[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("Butt%1").arg(i));
         side->addWidget(Butt[static_cast<std::size_t>(i)]);
     }
-    connect(Butt[0], &QPushButton::clicked, this,
-            [this] { guarded([&] { system_->runControl().Exit_Button_Click(); }); });
+    connect(Butt[0], &QPushButton::clicked, this, [this] { system_->Exit_Button_Click(); });
     connect(Butt[1], &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(Butt[2], &QPushButton::clicked, this, [] { OpenDocument(OnlineHelpAddress); });
 
