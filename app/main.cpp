@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     mainwindow::AbsentModemList modems;
     mainwindow::AbsentWebAlert webAlert;
 
-    mainwindow::frmDisplay window(mainwindow::frmDisplayServices{
+    mainwindow::frmDisplay window(mainwindow::SystemServices{
         runtime,
         store,
         dialogs,

@@ -22,22 +22,18 @@ public:
 // Settings that keep the worker scanning: the level never reaches the sensitivity.
 class ScanningForm : public engine::CameraSettingsLink {
 public:
-    QString Text2() const override { return "30"; }
-    QString Text4() const override { return "3"; }
-    QString Text5() const override { return "30"; }
-    QString Text6() const override { return {}; }
-    QString Text7() const override { return {}; }
-    QString Text14() const override { return {}; }
-    int Check1() const override { return 0; }
-    int Check2() const override { return 0; }
-    int Check4() const override { return 1; }
-    int Check6() const override { return 0; }
-    int Check16() const override { return 0; }
-    bool Option1() const override { return true; }
+    ScanningForm() {
+        settings_.Text2 = "30";
+        settings_.Text4 = "3";
+        settings_.Text5 = "30";
+        settings_.Check4 = true;
+    }
+    const engine::AlarmSettings& alarmSettings() const override { return settings_; }
     void setProgressBar1(int) override {}
     engine::StatusDisplay& barLabel() override { return status_; }
 
 private:
+    engine::AlarmSettings settings_;
     NoStatus status_;
 };
 
@@ -69,11 +65,13 @@ struct Camera {
         worker.resize();
         worker.MyFrameinit();
         worker.updateSchedule();
-        worker.lbDtimedate = true;
         worker.Camname = "Camera 1";
-        worker.lbVideoDetect = true;
-        worker.SliderValue = 10;
-        worker.MaxColorDiff = 39;
+        engine::DetectionSettings values;
+        values.lbDtimedate = true;
+        values.lbVideoDetect = true;
+        values.SliderValue = 10;
+        values.MaxColorDiff = 39;
+        worker.startDetection(values);
         frames[0] = noisyFrame(width, height, 2);
         frames[1] = noisyFrame(width, height, 3);
     }

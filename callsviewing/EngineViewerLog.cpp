@@ -1,6 +1,6 @@
 #include "callsviewing/EngineViewerLog.h"
 
-#include "engine/frmPrinta.h"
+#include "engine/TraceLog.h"
 
 namespace callsviewing {
 

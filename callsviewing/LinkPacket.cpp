@@ -5,7 +5,7 @@
 namespace callsviewing {
 
 namespace {
-constexpr int ErrInvalidCall = 5;
+using common::ErrInvalidCall;
 
 void putWord(QByteArray& bytes, int at, int value) {
     bytes[at] = static_cast<char>(value & 0xFF);

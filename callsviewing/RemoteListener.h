@@ -4,7 +4,6 @@
 #include "callsviewing/frmVOIP.h"
 #include "platform/net/StreamSocket.h"
 
-#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <functional>
@@ -54,21 +53,6 @@ private:
     // The first viewer is taken whatever the tick count at start-up.
     bool hasAccepted_ = false;
     QList<QPointer<frmVOIP>> forms_;
-};
-
-// The port boxes of the viewer settings page: digits and backspace only; leaving the video box
-// puts a valid port there (6000 otherwise) and the audio port, one above it, in the other box.
-class VoipPortBoxes : public QObject {
-    Q_OBJECT
-public:
-    VoipPortBoxes(QLineEdit* videoBox, QLineEdit* audioBox, QObject* parent = nullptr);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QLineEdit* videoBox_;
-    QLineEdit* audioBox_;
 };
 
 // The port a box's text names: its leading number, halves to the even port; throws

@@ -11,7 +11,7 @@ using platform::net::StreamSocket;
 
 namespace {
 constexpr std::int16_t InputErrorCommand = 99;
-constexpr int ErrObjectNotSet = 91;
+using common::ErrObjectNotSet;
 } // namespace
 
 TCPClientSocket::~TCPClientSocket() {

@@ -2,10 +2,10 @@
 
 #include "callsviewing/LinkPacket.h"
 #include "common/Conversions.h"
+#include "common/ErrorGuards.h"
 #include "common/RuntimeError.h"
 
 #include <QPointer>
-#include <QPushButton>
 #include <algorithm>
 #include <exception>
 
@@ -34,29 +34,12 @@ QString GetField(const QString& text, int index, const QString& delimiter) {
     return index < fields.size() ? fields[index] : QString();
 }
 
-template <typename Step> void ignoringErrors(Step step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 } // namespace
 
 frmVOIP::frmVOIP(Dependencies dependencies, std::unique_ptr<platform::net::StreamSocket> socket1,
-                 std::unique_ptr<platform::net::StreamSocket> socket2, QWidget* parent)
-    : QWidget(parent), deps_(dependencies), Socket1_(std::move(socket1)),
+                 std::unique_ptr<platform::net::StreamSocket> socket2, QObject* parent)
+    : QObject(parent), deps_(dependencies), Socket1_(std::move(socket1)),
       Socket2_(std::move(socket2)), AudioBuffer_(AudioPacketBytes, '\0') {
-    setWindowTitle(QStringLiteral("VOIP"));
-    FrameOut_ = new QPushButton(QStringLiteral("Next"), this);
-    FrameOut_->hide();
-    connect(FrameOut_, &QPushButton::clicked, this, [this] {
-        try {
-            FrameOut_Click();
-        } catch (const std::exception&) {
-            // A frame that fails is not announced; the viewer asks again.
-        }
-    });
 
     RingTimer_ = deps_.runtime.createTimer();
     RingTimer_->setInterval(1000);
@@ -76,18 +59,18 @@ frmVOIP::frmVOIP(Dependencies dependencies, std::unique_ptr<platform::net::Strea
         videoMessageArrival(c, p);
     };
     video.MessageSended = [this](std::int16_t c, const QByteArray&) {
-        ignoringErrors(
+        common::skipOnError(
             [&] { deps_.log.TraceLine(QStringLiteral("sended=>") + QString::number(c)); });
     };
     video.TCPClose = [this](std::int16_t reason) {
         if (reason == 2)
-            ignoringErrors([&] { setVoipState(VoipIdle); });
+            common::skipOnError([&] { setVoipState(VoipIdle); });
     };
     video.TCPError = [this](std::int16_t, const QString&) { linkFailed(); };
 
     auto& audio = ObjAudioSock_.events;
     audio.TCPConnectRequest = [this](platform::net::SocketId id) {
-        ignoringErrors([&] {
+        common::skipOnError([&] {
             // Only the viewer on the video link may take the audio link.
             if (ObjAudioSock_.isLinked() ||
                 Socket2_->pendingPeerAddress(id) != ObjVideoSock_.RemoteIP()) {
@@ -99,7 +82,7 @@ frmVOIP::frmVOIP(Dependencies dependencies, std::unique_ptr<platform::net::Strea
     };
     audio.TCPClose = [this](std::int16_t reason) {
         if (reason == 2)
-            ignoringErrors([&] { setVoipState(VoipIdle); });
+            common::skipOnError([&] { setVoipState(VoipIdle); });
     };
     audio.TCPError = [this](std::int16_t, const QString&) { linkFailed(); };
 }
@@ -107,7 +90,7 @@ frmVOIP::frmVOIP(Dependencies dependencies, std::unique_ptr<platform::net::Strea
 frmVOIP::~frmVOIP() = default;
 
 void frmVOIP::linkFailed() {
-    ignoringErrors([&] {
+    common::skipOnError([&] {
         ShowMess(QStringLiteral("Network Error !!"));
         setVoipState(VoipIdle);
     });
@@ -148,14 +131,14 @@ void frmVOIP::setVoipState(std::int32_t state) {
 void frmVOIP::runClosingStep() {
     closingDone_ = true;
     if (AudioPortOpen_ && deps_.waveIn)
-        ignoringErrors([&] { deps_.waveIn->StopWaveIn(); });
-    ignoringErrors([&] { ObjVideoSock_.CloseConnect(true); });
-    ignoringErrors([&] { ObjAudioSock_.CloseConnect(true); });
-    ignoringErrors([&] {
+        common::skipOnError([&] { deps_.waveIn->StopWaveIn(); });
+    common::skipOnError([&] { ObjVideoSock_.CloseConnect(true); });
+    common::skipOnError([&] { ObjAudioSock_.CloseConnect(true); });
+    common::skipOnError([&] {
         deps_.host.setNumOfRemoteConnect(
             static_cast<std::int16_t>(deps_.host.NumOfRemoteConnect() - 1));
     });
-    ignoringErrors([&] {
+    common::skipOnError([&] {
         LogRemoteEvent(RemoteCategory, ObjVideoSock_.RemoteIP() + QStringLiteral(" HangUp"));
     });
     VoipState_ = VoipIdle;
@@ -182,10 +165,16 @@ QString frmVOIP::UnitString() {
 }
 
 void frmVOIP::queueFrameCapture() {
-    QPointer<QPushButton> button = FrameOut_;
-    deps_.runtime.post([button] {
-        if (button)
-            button->click();
+    // The frame is cut on a later turn of the loop, and only while the connection still exists.
+    QPointer<frmVOIP> self = this;
+    deps_.runtime.post([self] {
+        if (!self)
+            return;
+        try {
+            self->FrameOut_Click();
+        } catch (const std::exception&) {
+            // A frame that fails is not announced; the viewer asks again.
+        }
     });
 }
 
@@ -198,7 +187,7 @@ void frmVOIP::AlertRemote(std::int16_t camnum) {
 }
 
 void frmVOIP::HangupNetwork() {
-    ignoringErrors([&] { setVoipState(VoipIdle); });
+    common::skipOnError([&] { setVoipState(VoipIdle); });
 }
 
 void frmVOIP::SendText(std::int16_t command, const QString& text) {
@@ -211,9 +200,8 @@ void frmVOIP::unload() {
     unloaded_ = true;
     RingTimer_->setEnabled(false);
     // The links go with the form: the audio port is free for the next viewer at once.
-    ignoringErrors([&] { Socket1_->disconnect(); });
-    ignoringErrors([&] { Socket2_->disconnect(); });
-    hide();
+    common::skipOnError([&] { Socket1_->disconnect(); });
+    common::skipOnError([&] { Socket2_->disconnect(); });
     deleteLater();
 }
 
@@ -225,32 +213,32 @@ void frmVOIP::RingTimer_Timer() {
         RingTimer_->setEnabled(false);
         RingCount_ = 0;
         if (!closingDone_)
-            ignoringErrors([&] { runClosingStep(); });
+            common::skipOnError([&] { runClosingStep(); });
         unload();
         break;
     case VoipConnected:
         if (ObjVideoSock_.isWriteable() && !MessageQueue_.empty()) {
             const CMessage message = MessageQueue_.front();
-            ignoringErrors(
+            common::skipOnError(
                 [&] { SendText(static_cast<std::int16_t>(message.msg), message.Vdata); });
             MessageQueue_.pop_front();
         }
         break;
     case VoipRefused:
         if (RingCount_ > RingLimit_) {
-            ignoringErrors(
+            common::skipOnError(
                 [&] { LogRemoteEvent(RemoteCategory, QStringLiteral("WRONG PASSWORD")); });
-            ignoringErrors([&] { setVoipState(VoipIdle); });
+            common::skipOnError([&] { setVoipState(VoipIdle); });
             RingLimit_ = 11;
-            ignoringErrors([&] { SendText(CmdRefused, QStringLiteral("This Port")); });
+            common::skipOnError([&] { SendText(CmdRefused, QStringLiteral("This Port")); });
         }
         break;
     case VoipRequest:
         if (RingCount_ > RingLimit_) {
-            ignoringErrors([&] {
+            common::skipOnError([&] {
                 LogRemoteEvent(RemoteCategory, QStringLiteral("Timeout Disconnect from Remote"));
             });
-            ignoringErrors([&] { setVoipState(VoipIdle); });
+            common::skipOnError([&] { setVoipState(VoipIdle); });
         }
         break;
     default:

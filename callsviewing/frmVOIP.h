@@ -7,19 +7,17 @@
 #include "platform/runtime/Runtime.h"
 
 #include <QByteArray>
-#include <QWidget>
+#include <QObject>
 #include <deque>
 #include <memory>
 #include <vector>
 
-class QPushButton;
-
 namespace callsviewing {
 
 // One remote viewer's connection: its handshake, frames in parts, queued alarm messages,
-// appliance commands and the audio link. The form is never shown; it deletes itself on the
-// first timer tick after its connection has ended.
-class frmVOIP : public QWidget {
+// appliance commands and the audio link. It has nothing to show; it deletes itself on the first
+// timer tick after its connection has ended.
+class frmVOIP : public QObject {
     Q_OBJECT
 public:
     enum State : std::int32_t {
@@ -40,7 +38,7 @@ public:
 
     // socket1 carries the video/command link, socket2 the audio link.
     frmVOIP(Dependencies dependencies, std::unique_ptr<platform::net::StreamSocket> socket1,
-            std::unique_ptr<platform::net::StreamSocket> socket2, QWidget* parent = nullptr);
+            std::unique_ptr<platform::net::StreamSocket> socket2, QObject* parent = nullptr);
     ~frmVOIP() override;
 
     std::int32_t VoipState() const { return VoipState_; }
@@ -87,7 +85,6 @@ private:
     Dependencies deps_;
     std::unique_ptr<platform::net::StreamSocket> Socket1_;
     std::unique_ptr<platform::net::StreamSocket> Socket2_;
-    QPushButton* FrameOut_ = nullptr;
     std::unique_ptr<platform::runtime::Timer> RingTimer_;
     TCPClientSocket ObjVideoSock_;
     TCPClientSocket ObjAudioSock_;

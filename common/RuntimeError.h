@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ErrorNumbers.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -18,9 +20,5 @@ private:
     int number_;
     QString text_;
 };
-
-// Run-time error numbers the conversions raise.
-inline constexpr int ErrOverflow = 6;
-inline constexpr int ErrTypeMismatch = 13;
 
 } // namespace common

@@ -1,5 +1,6 @@
 #include "engine/CaptureGraph.h"
 
+#include "common/ErrorGuards.h"
 #include "common/RuntimeError.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/settings/SettingsStore.h"
@@ -30,14 +31,6 @@ CapturePin* firstPin(CaptureFilter* filter, PinDirection direction) {
     return nullptr;
 }
 
-// A step whose failure is skipped.
-template <typename Step> void ignoringErrors(Step&& step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 } // namespace
 
 CaptureGraph::CaptureGraph(CaptureHost& host, platform::capture::CaptureSystem& system,
@@ -62,7 +55,7 @@ void CaptureGraph::createGraphManager() {
 void CaptureGraph::releaseGraph() {
     abandonSizing();
     if (graph_)
-        ignoringErrors([&] { graph_->Stop(); });
+        common::skipOnError([&] { graph_->Stop(); });
     releaseGraphManager();
 }
 
@@ -76,7 +69,7 @@ void CaptureGraph::releaseGraphManager() {
 CaptureCamera& CaptureGraph::worker(std::int16_t camera) {
     CaptureCamera* found = host_.cameraWorker(camera);
     if (!found)
-        throw common::RuntimeError(9, QStringLiteral("Subscript out of range"));
+        throw common::RuntimeError(common::ErrSubscript, QStringLiteral("Subscript out of range"));
     return *found;
 }
 
@@ -94,7 +87,7 @@ void CaptureGraph::ListCaptureDevices() {
 
 bool CaptureGraph::InsertFilter(const QString& name, CaptureFilter*& filter, FilterGraph& graph) {
     bool inserted = false;
-    ignoringErrors([&] {
+    common::skipOnError([&] {
         for (const QString& registered : graph.RegFilterCollection()) {
             if (registered == name) {
                 filter = graph.AddFilter(registered);
@@ -107,14 +100,14 @@ bool CaptureGraph::InsertFilter(const QString& name, CaptureFilter*& filter, Fil
 }
 
 bool CaptureGraph::CamPreview(const QString& device, std::int16_t camera) {
-    ignoringErrors([&] {
+    common::skipOnError([&] {
         releaseGraphManager();
         graph_ = system_.NewFilterGraph();
     });
     if (!graph_)
         return false;
     FilterGraph& graph = *graph_;
-    ignoringErrors([&] { videoWindow_ = &graph.videoWindow(); });
+    common::skipOnError([&] { videoWindow_ = &graph.videoWindow(); });
 
     CaptureFilter* capture = nullptr;
     if (!InsertFilter(device, capture, graph))
@@ -124,19 +117,19 @@ bool CaptureGraph::CamPreview(const QString& device, std::int16_t camera) {
     if (!InsertFilter(QLatin1String(platform::capture::VideoRendererName), renderer, graph))
         return false;
     CapturePin* rendererInput = nullptr;
-    ignoringErrors([&] { rendererInput = firstPin(renderer, PinDirection::Input); });
+    common::skipOnError([&] { rendererInput = firstPin(renderer, PinDirection::Input); });
     CaptureFilter* grabber = nullptr;
     if (!InsertFilter(QLatin1String(platform::capture::SampleGrabberName), grabber, graph))
         return false;
 
-    ignoringErrors([&] { worker(camera).setStillGrabber(graph.AttachStillGrabber(grabber)); });
-    ignoringErrors([&] {
+    common::skipOnError([&] { worker(camera).setStillGrabber(graph.AttachStillGrabber(grabber)); });
+    common::skipOnError([&] {
         CapturePin* out = firstPin(capture, PinDirection::Output);
         CapturePin* in = firstPin(grabber, PinDirection::Input);
         if (out && in)
             graph.Connect(out, in);
     });
-    ignoringErrors([&] {
+    common::skipOnError([&] {
         CapturePin* out = firstPin(grabber, PinDirection::Output);
         if (out && rendererInput)
             graph.Connect(out, rendererInput);
@@ -146,8 +139,9 @@ bool CaptureGraph::CamPreview(const QString& device, std::int16_t camera) {
 
 void CaptureGraph::CamConnect(std::int16_t camera, int left, int top) {
     if (!graph_ || !videoWindow_)
-        throw common::RuntimeError(91, QStringLiteral("Object variable or With block variable "
-                                                      "not set"));
+        throw common::RuntimeError(common::ErrObjectNotSet,
+                                   QStringLiteral("Object variable or With block variable "
+                                                  "not set"));
     videoWindow_->setCaption(QStringLiteral("Cam ") + QString::number(camera));
     videoWindow_->setOwner(host_.ownerWindow());
     videoWindow_->setLeft(left);
@@ -160,8 +154,8 @@ void CaptureGraph::CamConnect(std::int16_t camera, int left, int top) {
 }
 
 void CaptureGraph::disableCamera(std::int16_t camera) {
-    ignoringErrors([&] { worker(camera).setEnable(false); });
-    ignoringErrors([&] { host_.SetCamButtonsEnabled(camera, false); });
+    common::skipOnError([&] { worker(camera).setEnable(false); });
+    common::skipOnError([&] { host_.SetCamButtonsEnabled(camera, false); });
 }
 
 void CaptureGraph::MyConnect(const QString& device, std::int16_t camera) {
@@ -189,7 +183,7 @@ void CaptureGraph::MyConnect(const QString& device, std::int16_t camera) {
     if (failed) {
         // Whatever failed, the camera does not stay live on a graph that is not running.
         disableCamera(camera);
-        ignoringErrors([&] { host_.ShowMess(DeviceUnavailableMessage); });
+        common::skipOnError([&] { host_.ShowMess(DeviceUnavailableMessage); });
     }
     host_.setBusyPointer(false);
 }
@@ -227,7 +221,7 @@ void CaptureGraph::PreviewPinConfig(std::int16_t camera) {
         sizeWhenFramed({camera, false});
         return;
     } catch (const std::exception&) {
-        ignoringErrors([&] { host_.ShowMess(DeviceUnavailableMessage); });
+        common::skipOnError([&] { host_.ShowMess(DeviceUnavailableMessage); });
     }
     // The main loop runs on whatever happened to the graph.
     host_.setVideoTimerEnabled(true);
@@ -261,8 +255,8 @@ void CaptureGraph::endSizing(bool sized) {
     const std::int16_t camera = done.camera;
     if (!done.connecting) {
         if (!sized)
-            ignoringErrors([&] { host_.ShowMess(DeviceUnavailableMessage); });
-        ignoringErrors([&] { host_.setVideoTimerEnabled(true); });
+            common::skipOnError([&] { host_.ShowMess(DeviceUnavailableMessage); });
+        common::skipOnError([&] { host_.setVideoTimerEnabled(true); });
         return;
     }
     bool failed = !sized;
@@ -279,9 +273,9 @@ void CaptureGraph::endSizing(bool sized) {
     }
     if (failed) {
         disableCamera(camera);
-        ignoringErrors([&] { host_.ShowMess(DeviceUnavailableMessage); });
+        common::skipOnError([&] { host_.ShowMess(DeviceUnavailableMessage); });
     }
-    ignoringErrors([&] { host_.setBusyPointer(false); });
+    common::skipOnError([&] { host_.setBusyPointer(false); });
 }
 
 void CaptureGraph::abandonSizing() {

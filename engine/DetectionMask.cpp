@@ -8,7 +8,7 @@
 namespace engine {
 
 namespace {
-constexpr int ErrSubscript = 9;
+using common::ErrSubscript;
 }
 
 void DetectionMask::reset(int width, int height) {

@@ -8,8 +8,8 @@ namespace engine {
 
 namespace {
 
-constexpr int ErrSubscript = 9;
-constexpr int ErrInvalidCall = 5;
+using common::ErrInvalidCall;
+using common::ErrSubscript;
 
 void requireStep(int step) {
     if (step <= 0)

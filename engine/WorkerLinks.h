@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ActivityLog.h"
+#include "engine/DetectionSettings.h"
 
 #include <QString>
 #include <cstdint>
@@ -65,23 +66,12 @@ public:
     virtual std::vector<RemoteViewer*> remoteViewers() const = 0;
 };
 
-// The camera's settings form, read live at the moment a value is needed. Texts come as typed;
-// a check box counts as ticked when its value is 1.
+// The camera's settings form as the worker sees it: the alarm settings it shows now, its motion
+// level display and its status line.
 class CameraSettingsLink {
 public:
     virtual ~CameraSettingsLink() = default;
-    virtual QString Text2() const = 0;  // "Delay Alarm", seconds
-    virtual QString Text4() const = 0;  // pager pause, seconds
-    virtual QString Text5() const = 0;  // "Alarm again after", seconds
-    virtual QString Text6() const = 0;  // pager code
-    virtual QString Text7() const = 0;  // alarm sound file
-    virtual QString Text14() const = 0; // voice message of a motion alarm
-    virtual int Check1() const = 0;     // "Alarm Sound"
-    virtual int Check2() const = 0;     // "Phone Call"
-    virtual int Check4() const = 0;     // "Record Image"
-    virtual int Check6() const = 0;     // web-service alert
-    virtual int Check16() const = 0;    // "Turn on X10 Appliance Module"
-    virtual bool Option1() const = 0;   // "Voice" (True) or "Pager"
+    virtual const AlarmSettings& alarmSettings() const = 0;
     // ProgressBar1: the motion level display.
     virtual void setProgressBar1(int value) = 0;
     // barLabel: the camera's status line.

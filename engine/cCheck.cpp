@@ -1,9 +1,10 @@
 #include "engine/cCheck.h"
 
 #include "common/Conversions.h"
+#include "common/ErrorGuards.h"
 #include "common/RuntimeError.h"
 #include "engine/FrameSurface.h"
-#include "engine/frmPrinta.h"
+#include "engine/TraceLog.h"
 #include "platform/jpeg/JpegEncoder.h"
 
 #include <QDir>
@@ -16,30 +17,9 @@ namespace engine {
 
 namespace {
 
-constexpr int ErrObjectNotSet = 91;
-
-// A statement whose failure is passed over.
-template <class Statement> void skipOnError(Statement statement) {
-    try {
-        statement();
-    } catch (...) {
-    }
-}
-
-// A test whose failure lets the statements it guards run.
-template <class Test> bool holdsOrFails(Test test) {
-    try {
-        return test();
-    } catch (...) {
-        return true;
-    }
-}
-
-QString errorText(const std::exception& error) {
-    if (const auto* runtime = dynamic_cast<const common::RuntimeError*>(&error))
-        return runtime->text();
-    return QString::fromLocal8Bit(error.what());
-}
+using common::ErrObjectNotSet;
+using common::holdsOrFails;
+using common::skipOnError;
 
 // Shows nothing: the status line of a worker that has no settings form.
 class NoStatus : public StatusDisplay {
@@ -56,6 +36,14 @@ cCheck::cCheck(platform::runtime::Runtime& runtime, platform::audio::SoundPlayer
 
 cCheck::~cCheck() {
     SaveMask();
+}
+
+void cCheck::startDetection(const DetectionSettings& values) {
+    IsStop = false;
+    ResetFreeStatus();
+    beginAlarm = now();
+    detection_ = values;
+    lbSensoralert = false;
 }
 
 CameraSettingsLink& cCheck::form() const {
@@ -99,7 +87,7 @@ void cCheck::MyFrameCallback2() {
             return; // none yet: the next tick asks again
         current_ = std::move(frame);
         ShowBitmap(surface_, *current_);
-        if (lbDtimedate)
+        if (detection_.lbDtimedate)
             drawFrameOverlay(surface_, generalDateText(runtime_.clock().localDateTime()), Camname);
         if (isRecordVideo && recorder_ && surface_.DIBSectionBitsPtr())
             recorder_->WriteAvi(surface_.DIBSectionBitsPtr(),
@@ -143,22 +131,23 @@ void cCheck::MyFrameinit() {
 std::int16_t cCheck::checkother_point(std::int16_t x, std::int16_t y) const {
     if (!current_)
         throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No frame"));
-    return grid_.changedNeighbours(*current_, mask_, {DetectStep, MaxColorDiff, lbcompareFirst}, x,
-                                   y);
+    return grid_.changedNeighbours(
+        *current_, mask_, {DetectStep, detection_.MaxColorDiff, detection_.lbcompareFirst}, x, y);
 }
 
 bool cCheck::MeasureMotion() {
     larger_count = 0;
     if (!current_)
         throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No frame"));
-    larger_count = grid_.scan(*current_, mask_, {DetectStep, MaxColorDiff, lbcompareFirst});
+    larger_count = grid_.scan(*current_, mask_,
+                              {DetectStep, detection_.MaxColorDiff, detection_.lbcompareFirst});
     form().setProgressBar1(larger_count);
     const common::Tick at = now();
-    if (larger_count < SliderValue) {
+    if (larger_count < detection_.SliderValue) {
         beginAlarm = at;
         return false;
     }
-    if (common::tickDiff(at, beginAlarm) > iDuration) {
+    if (common::tickDiff(at, beginAlarm) > detection_.iDuration) {
         beginAlarm = at;
         return true;
     }
@@ -174,7 +163,7 @@ void cCheck::updateSchedule() {
 }
 
 bool cCheck::reAlarmPeriodOver(common::Tick at) const {
-    return common::tickDiff(at, last_alarmed) / 1000.0 >= common::toInt16(form().Text5());
+    return common::tickDiff(at, last_alarmed) / 1000.0 >= common::toInt16(settings().Text5);
 }
 
 void cCheck::checknow() {
@@ -191,7 +180,7 @@ void cCheck::checknow() {
 
     if (pending_.pending) {
         const bool delayOver = holdsOrFails([&] {
-            const std::int64_t delayMs = std::int64_t{common::toInt32(form().Text2())} * 1000;
+            const std::int64_t delayMs = std::int64_t{common::toInt32(settings().Text2)} * 1000;
             if (delayMs > std::numeric_limits<std::int32_t>::max() ||
                 delayMs < std::numeric_limits<std::int32_t>::min())
                 throw common::RuntimeError(common::ErrOverflow, QStringLiteral("Overflow"));
@@ -209,17 +198,17 @@ void cCheck::checknow() {
         // The sensor's own alert text is already in VoicePlaybackFile.
         pending_ = {at, true};
         lbSensoralert = false;
-    } else if (lbVideoDetect) {
+    } else if (detection_.lbVideoDetect) {
         // A scan that fails counts as motion: better a false alarm than a missed one.
         if (holdsOrFails([&] { return MeasureMotion(); })) {
             pending_.tick = at;
-            skipOnError([&] { VoicePlaybackFile = form().Text14(); });
+            skipOnError([&] { VoicePlaybackFile = settings().Text14; });
             pending_.pending = true;
         }
     }
     if (pending_.pending) {
         showAlertIcon(IconAlarmOn);
-        if (holdsOrFails([&] { return common::toInt16(form().Text2()) == 0; })) {
+        if (holdsOrFails([&] { return common::toInt16(settings().Text2) == 0; })) {
             last_alarmed = at;
             pending_.pending = false;
             trigger_Action();
@@ -228,17 +217,11 @@ void cCheck::checknow() {
 }
 
 template <class Action> void cCheck::runAction(const char* name, Action action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
+    common::reportingErrors(action, [&](const QString& why) {
         TraceLine(QStringLiteral("Camera %1: %2 action failed: %3")
                       .arg(camIndex + 1)
-                      .arg(QLatin1String(name), errorText(error)));
-    } catch (...) {
-        TraceLine(QStringLiteral("Camera %1: %2 action failed")
-                      .arg(camIndex + 1)
-                      .arg(QLatin1String(name)));
-    }
+                      .arg(QLatin1String(name), why));
+    });
 }
 
 void cCheck::trigger_Action() {
@@ -247,11 +230,11 @@ void cCheck::trigger_Action() {
     AlertRemoteViewers(camIndex);
     setStatus(ActionsRunning);
     runAction("sound", [&] {
-        if (form().Check1() == 1)
-            playsound(form().Text7());
+        if (settings().Check1)
+            playsound(settings().Text7);
     });
     runAction("X10", [&] {
-        if (form().Check16() != 1)
+        if (!settings().Check16)
             return;
         if (!x10_)
             throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No X10 window"));
@@ -259,11 +242,11 @@ void cCheck::trigger_Action() {
             x10_->TurnAllOn();
     });
     runAction("web alert", [&] {
-        if (form().Check6() == 1)
+        if (settings().Check6)
             mainWindow().PendrixAlert();
     });
     runAction("phone call", [&] {
-        if (form().Check2() == 1)
+        if (settings().Check2)
             StartVoiceCall();
     });
     if (!isRecordVideo)
@@ -285,11 +268,11 @@ bool cCheck::StartVoiceCall() {
     phone_->setRepeatVoiceTime(common::toInt16(mainWindow().voiceRepeatText()));
     if (phone_->Callstatus() != CallControllerLink::CallIdle)
         return false;
-    if (!phone_->Make_callnow(form().Option1()))
+    if (!phone_->Make_callnow(settings().Option1))
         return false;
     // The controller reads these only once the call is connected.
-    phone_->setPauseTime(common::toInt16(form().Text4()));
-    phone_->setPagerCode(form().Text6());
+    phone_->setPauseTime(common::toInt16(settings().Text4));
+    phone_->setPagerCode(settings().Text6);
     phone_->setVoiceMessage(VoicePlaybackFile);
     return true;
 }
@@ -298,7 +281,7 @@ void cCheck::EndAlarm() {
     if (IsStop)
         return;
     skipOnError([&] {
-        if (form().Check4() == 1)
+        if (settings().Check4)
             return;
         const QString picture = appFolder_ + QStringLiteral("/sv~") + QString::number(camIndex) +
                                 QStringLiteral(".jpg");
@@ -347,7 +330,7 @@ platform::jpeg::BottomUpBgr pictureOf(const cDIBSection& surface) {
 
 bool cCheck::capture_and_save(const QString& fileName) {
     try {
-        platform::jpeg::writeJpegFile(pictureOf(surface_), iPicQuality, fileName);
+        platform::jpeg::writeJpegFile(pictureOf(surface_), detection_.iPicQuality, fileName);
         return true;
     } catch (...) {
     }
@@ -355,7 +338,7 @@ bool cCheck::capture_and_save(const QString& fileName) {
     StatusDisplay& status = lcFset ? lcFset->barLabel() : noStatus;
     log_.WriteActivityLog(QStringLiteral("Video") + QString::number(camIndex + 1),
                           QStringLiteral("Error when saving to JPEG"), QStringLiteral("Sentiv"),
-                          status, writelog);
+                          status, detection_.writelog);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "common/Ticks.h"
 #include "engine/ActivityLog.h"
 #include "engine/DetectionMask.h"
+#include "engine/DetectionSettings.h"
 #include "engine/MotionGrid.h"
 #include "engine/WorkerLinks.h"
 #include "engine/cDIBSection.h"
@@ -37,20 +38,9 @@ public:
     CameraSettingsLink* lcFset = nullptr;
     // Today's row of the week schedule, read by updateSchedule.
     const ScheduleRow* lcSchedule = nullptr;
-    QString FtpFileName;
-    // Motion is seen while the level is at least this.
-    std::int16_t SliderValue = 0;
-    // Luminance difference above which a grid point counts as changed.
-    std::int16_t MaxColorDiff = 0;
-    std::int16_t m_Fps = 0;
     // Motion level of the last scan, 0 to 9.
     std::int16_t larger_count = 0;
     std::int16_t camIndex = 0;
-    // Milliseconds the level must stay up before motion is reported.
-    std::int16_t iDuration = 0;
-    // JPEG quality of pictures written to a file.
-    std::int16_t iPicQuality = 0;
-    std::int32_t RecordLen = 0;
     // Tick at which the last alarm's actions began.
     common::Tick last_alarmed = 0;
     std::int16_t Nextcobj = 0;
@@ -60,20 +50,21 @@ public:
     bool IsStop = false;
     bool isEnable = false;
     bool isRecordVideo = false;
-    bool lbcompareFirst = false;
-    bool lbVideoDetect = false;
     bool lbSensoralert = false;
-    bool lbDtimedate = false;
     // The phone message of the pending alarm.
     QString VoicePlaybackFile;
     // Grid step of the motion scan in pixels, set with the capture size; never 0.
     std::int16_t DetectStep = 4;
-    // Whether this worker's activity lines reach the log.
-    bool writelog = false;
 
     std::int32_t getStatus() const { return status_; }
     void ResetFreeStatus() { setStatus(Armed); }
     void setForm(CameraSettingsLink* form) { lcFset = form; }
+    // The worker's part of starting detection: re-armed, stop and sensor flags down, the motion
+    // level counted from now, and the detection values taken as they are at this moment.
+    void startDetection(const DetectionSettings& values);
+    const DetectionSettings& detection() const { return detection_; }
+    // "Display Time/Date" switched while the camera runs.
+    void setDateOverlay(bool on) { detection_.lbDtimedate = on; }
     void setFMain(MainWindowLink* mainWindow) { mainWindow_ = mainWindow; }
     void setVoice(CallControllerLink* phone) { phone_ = phone; }
     void setIO(X10Link* x10) { x10_ = x10; }
@@ -133,6 +124,7 @@ private:
 
     common::Tick now() const { return runtime_.clock().tickCount(); }
     CameraSettingsLink& form() const;
+    const AlarmSettings& settings() const { return form().alarmSettings(); }
     MainWindowLink& mainWindow() const;
     void showAlertIcon(const QString& icon);
     bool reAlarmPeriodOver(common::Tick at) const;
@@ -161,6 +153,7 @@ private:
     std::int32_t endX_ = 0;
     std::int32_t endY_ = 0;
     PendingAlarm pending_;
+    DetectionSettings detection_;
 };
 
 } // namespace engine

@@ -1,24 +1,10 @@
 #include "mainwindow/CameraLinks.h"
 
-#include "mainwindow/WeekScheduleRow.h"
-#include "mainwindow/frmSet.h"
-
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QRadioButton>
+#include "mainwindow/SystemViews.h"
 
 namespace mainwindow {
-namespace {
 
-int boxValue(const QCheckBox* box) {
-    return box->isChecked() ? 1 : 0;
-}
-
-} // namespace
-
-CameraLinks::CameraLinks(std::unique_ptr<engine::cCheck> worker, frmSet& form)
+CameraLinks::CameraLinks(std::unique_ptr<engine::cCheck> worker, CameraForm& form)
     : worker_(std::move(worker)), form_(form) {
     worker_->setForm(this);
 }
@@ -26,7 +12,7 @@ CameraLinks::CameraLinks(std::unique_ptr<engine::cCheck> worker, frmSet& form)
 CameraLinks::~CameraLinks() = default;
 
 void CameraLinks::useScheduleRow(int row) {
-    scheduleRow_ = form_.PictWeek.at(static_cast<std::size_t>(row));
+    scheduleRow_ = row;
     worker_->lcSchedule = this;
 }
 
@@ -49,51 +35,18 @@ std::int32_t CameraLinks::getSizeX() const {
     return worker_->getSizeX();
 }
 
-QString CameraLinks::Text2() const {
-    return form_.Text2->text();
-}
-QString CameraLinks::Text4() const {
-    return form_.Text4->text();
-}
-QString CameraLinks::Text5() const {
-    return form_.Text5->text();
-}
-QString CameraLinks::Text6() const {
-    return form_.Text6->text();
-}
-QString CameraLinks::Text7() const {
-    return form_.Text7->text();
-}
-QString CameraLinks::Text14() const {
-    return form_.Text14->text();
-}
-int CameraLinks::Check1() const {
-    return boxValue(form_.Check1);
-}
-int CameraLinks::Check2() const {
-    return boxValue(form_.Check2);
-}
-int CameraLinks::Check4() const {
-    return boxValue(form_.Check4);
-}
-int CameraLinks::Check6() const {
-    return boxValue(form_.Check6);
-}
-int CameraLinks::Check16() const {
-    return boxValue(form_.Check16);
-}
-bool CameraLinks::Option1() const {
-    return form_.Option1->isChecked();
+const engine::AlarmSettings& CameraLinks::alarmSettings() const {
+    return form_.alarmSettings();
 }
 void CameraLinks::setProgressBar1(int value) {
-    form_.ProgressBar1->setValue(value);
+    form_.setProgressBar1(value);
 }
 void CameraLinks::showStatus(const QString& text) {
-    form_.barLabel->setText(text);
+    form_.showCameraStatus(text);
 }
 
 bool CameraLinks::isActiveSlot(int slot) const {
-    return scheduleRow_ && scheduleRow_->slotActive(slot);
+    return scheduleRow_ >= 0 && form_.scheduleSlotActive(scheduleRow_, slot);
 }
 
 } // namespace mainwindow

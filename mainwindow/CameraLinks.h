@@ -8,8 +8,7 @@
 
 namespace mainwindow {
 
-class frmSet;
-class WeekScheduleRow;
+class CameraForm;
 
 // One camera's worker together with the views it and the capture graph have of the camera's
 // settings form and week schedule.
@@ -18,7 +17,7 @@ class CameraLinks : private engine::CameraSettingsLink,
                     private engine::StatusDisplay,
                     public engine::CaptureCamera {
 public:
-    CameraLinks(std::unique_ptr<engine::cCheck> worker, frmSet& form);
+    CameraLinks(std::unique_ptr<engine::cCheck> worker, CameraForm& form);
     ~CameraLinks() override;
 
     engine::cCheck& worker() { return *worker_; }
@@ -36,26 +35,15 @@ public:
     std::int32_t getSizeX() const override;
 
 private:
-    QString Text2() const override;
-    QString Text4() const override;
-    QString Text5() const override;
-    QString Text6() const override;
-    QString Text7() const override;
-    QString Text14() const override;
-    int Check1() const override;
-    int Check2() const override;
-    int Check4() const override;
-    int Check6() const override;
-    int Check16() const override;
-    bool Option1() const override;
+    const engine::AlarmSettings& alarmSettings() const override;
     void setProgressBar1(int value) override;
     engine::StatusDisplay& barLabel() override { return *this; }
     void showStatus(const QString& text) override;
     bool isActiveSlot(int slot) const override;
 
     std::unique_ptr<engine::cCheck> worker_;
-    frmSet& form_;
-    const WeekScheduleRow* scheduleRow_ = nullptr;
+    CameraForm& form_;
+    int scheduleRow_ = -1;
 };
 
 } // namespace mainwindow

@@ -11,8 +11,8 @@ namespace mainwindow {
 
 namespace {
 // Error number of a missing or unreadable file, as the file functions report it.
-constexpr int ErrFileNotFound = 53;
-constexpr int ErrInvalidValue = 380;
+using common::ErrFileNotFound;
+using common::ErrInvalidValue;
 constexpr std::int32_t MaxKeyNumber = 65535;
 
 QString requiredText(const QSettings& file, const QString& key) {

@@ -3,6 +3,7 @@
 #include "callsviewing/RemoteListener.h"
 #include "common/Conversions.h"
 #include "engine/CaptureSize.h"
+#include "mainwindow/VoipPortBoxes.h"
 #include "mainwindow/frmSet.h"
 
 #include <QCheckBox>
@@ -156,7 +157,7 @@ QWidget* MainSettings::buildViewerPage() {
     addNumericBox(Text7, 2, {1, 99, QStringLiteral("99")});
     VoipPort0 = textBox("VoipPort0");
     VoipPort1 = textBox("VoipPort1");
-    new callsviewing::VoipPortBoxes(VoipPort0, VoipPort1, this);
+    new VoipPortBoxes(VoipPort0, VoipPort1, this);
     Label7_0 = named(new QLabel(QStringLiteral("Video Channel")), "Label7_0");
     VoipPassword0 = textBox("VoipPassword0", 20);
     VoipPassword0->setEchoMode(QLineEdit::Password);

@@ -1,6 +1,7 @@
 #include "mainwindow/RunControl.h"
 
 #include "common/Conversions.h"
+#include "common/ErrorGuards.h"
 
 #include <QDate>
 #include <cmath>
@@ -9,14 +10,6 @@ namespace mainwindow {
 namespace {
 
 constexpr int CloseWaitPollMs = 10;
-
-// Runs one statement of a handler that ignores errors: a failure skips just that statement.
-template <typename Statement> void ignoringErrors(Statement&& statement) {
-    try {
-        statement();
-    } catch (...) {
-    }
-}
 
 } // namespace
 
@@ -53,13 +46,13 @@ void RunControl::tick() {
     }
     videoTimer_->setEnabled(false);
 
-    ignoringErrors([&] { host_.MyFrameCallback2(0); });
+    common::skipOnError([&] { host_.MyFrameCallback2(0); });
     if (startnow_ == RunDetecting)
-        ignoringErrors([&] { host_.checknow(0); });
+        common::skipOnError([&] { host_.checknow(0); });
     else if (startnow_ == RunCountDown)
         countDownStep();
 
-    ignoringErrors([&] {
+    common::skipOnError([&] {
         const QDateTime now = runtime_.clock().localDateTime();
         if (now.time().minute() != lastMinute_) {
             host_.handScheduleRow(0, scheduleRowFor(now.date()));
@@ -79,21 +72,21 @@ void RunControl::tick() {
     previousState_ = startnow_;
     // Leaving detection always stops the worker, even when a state in between was missed.
     if ((left == RunDetecting || leftDetection) && startnow_ != RunStopped)
-        ignoringErrors([&] { host_.StopDetect(); });
+        common::skipOnError([&] { host_.StopDetect(); });
     switch (startnow_) {
     case RunDetecting:
-        ignoringErrors([&] { host_.StartDetect(); });
+        common::skipOnError([&] { host_.StartDetect(); });
         videoTimer_->setEnabled(true);
         break;
     case RunCountDown:
         videoTimer_->setEnabled(true);
         break;
     case RunStopped:
-        ignoringErrors([&] { host_.StopDetect(); });
+        common::skipOnError([&] { host_.StopDetect(); });
         videoTimer_->setEnabled(true);
         break;
     case RunClosing:
-        ignoringErrors([&] { host_.unloadMainWindow(); });
+        common::skipOnError([&] { host_.unloadMainWindow(); });
         break;
     }
 }
@@ -101,7 +94,7 @@ void RunControl::tick() {
 void RunControl::countDownStep() {
     const std::int32_t elapsed =
         elapsedSeconds(runtime_.clock().secondsSinceMidnight(), countDownStart_);
-    ignoringErrors([&] {
+    common::skipOnError([&] {
         host_.ShowMess(QString::number(elapsed) + QStringLiteral("/") +
                        QString::number(common::toInt16(host_.countDownText())) +
                        QStringLiteral(" Seconds"));
@@ -113,7 +106,7 @@ void RunControl::countDownStep() {
     } catch (...) {
     }
     if (done) {
-        ignoringErrors([&] { host_.ShowMess(QStringLiteral(" ")); });
+        common::skipOnError([&] { host_.ShowMess(QStringLiteral(" ")); });
         startnow_ = RunDetecting;
     }
 }
@@ -123,7 +116,7 @@ void RunControl::Start_Button_Click() {
     case RunStopped:
         if (!listenerStarted_) {
             listenerStarted_ = true;
-            ignoringErrors([&] { host_.StartRemoteListener(); });
+            common::skipOnError([&] { host_.StartRemoteListener(); });
         }
         BeginCountDown();
         break;
@@ -132,7 +125,7 @@ void RunControl::Start_Button_Click() {
         startnow_ = RunStopped;
         break;
     case RunDetecting:
-        ignoringErrors([&] { host_.hangupAllViewers(); });
+        common::skipOnError([&] { host_.hangupAllViewers(); });
         startnow_ = RunStopped;
         detectionLeft_ = true;
         break;
@@ -152,7 +145,7 @@ void RunControl::BeginCountDown() {
 bool RunControl::CheckBeforeStart() {
     host_.ShowMess(QString());
     bool needsModem = false;
-    ignoringErrors([&] { needsModem = host_.cameraEnabled(0) && host_.phoneCallBox(0) == 1; });
+    common::skipOnError([&] { needsModem = host_.cameraEnabled(0) && host_.phoneCallBox(0) == 1; });
     bool ok = true;
     if (host_.voiceModemText().isEmpty() && needsModem) {
         host_.ShowMess(QStringLiteral("Select Voice modem and Key in phone number."));
@@ -167,7 +160,7 @@ bool RunControl::CheckBeforeStart() {
 void RunControl::Exit_Button_Click() {
     if (closeWaiting_)
         return;
-    ignoringErrors([&] { host_.hangupAllViewers(); });
+    common::skipOnError([&] { host_.hangupAllViewers(); });
     if (startnow_ == RunDetecting) {
         host_.ShowMess(QStringLiteral("Press Stop Button before exit"));
         return;

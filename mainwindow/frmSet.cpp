@@ -5,6 +5,7 @@
 #include "mainwindow/WeekScheduleRow.h"
 #include "platform/runtime/Runtime.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -73,6 +74,7 @@ frmSet::frmSet(platform::settings::SettingsStore& store, platform::runtime::Runt
     setMinimumSize(MinimumWidth, MinimumHeight);
     buildPages();
     wireCouplings();
+    keepAlarmSettingsCurrent();
 }
 
 frmSet::~frmSet() = default;
@@ -333,6 +335,90 @@ void frmSet::wireCouplings() {
     connect(Check13, &QCheckBox::toggled, this, [this] { Check13_Click(); });
     connect(Check15, &QCheckBox::toggled, this, [this] { Check15_Click(); });
     connect(Slider1, &QSlider::valueChanged, this, [this] { Slider1_Change(); });
+}
+
+void frmSet::keepAlarmSettingsCurrent() {
+    const auto text = [this](QLineEdit* box, QString engine::AlarmSettings::*field) {
+        alarmSettings_.*field = box->text();
+        connect(box, &QLineEdit::textChanged, this,
+                [this, field](const QString& typed) { alarmSettings_.*field = typed; });
+    };
+    const auto check = [this](QAbstractButton* box, bool engine::AlarmSettings::*field) {
+        alarmSettings_.*field = box->isChecked();
+        connect(box, &QAbstractButton::toggled, this,
+                [this, field](bool on) { alarmSettings_.*field = on; });
+    };
+    text(Text2, &engine::AlarmSettings::Text2);
+    text(Text4, &engine::AlarmSettings::Text4);
+    text(Text5, &engine::AlarmSettings::Text5);
+    text(Text6, &engine::AlarmSettings::Text6);
+    text(Text7, &engine::AlarmSettings::Text7);
+    text(Text14, &engine::AlarmSettings::Text14);
+    check(Check1, &engine::AlarmSettings::Check1);
+    check(Check2, &engine::AlarmSettings::Check2);
+    check(Check4, &engine::AlarmSettings::Check4);
+    check(Check6, &engine::AlarmSettings::Check6);
+    check(Check16, &engine::AlarmSettings::Check16);
+    check(Option1, &engine::AlarmSettings::Option1);
+}
+
+engine::DetectionSettings frmSet::detectionSettings() const {
+    engine::DetectionSettings values;
+    values.iDuration = storedInt16(Text8->text(), 100);
+    values.iPicQuality = storedInt16(Text3->text(), 80);
+    values.SliderValue = static_cast<std::int16_t>(Slider1->value());
+    values.MaxColorDiff = static_cast<std::int16_t>(std::int32_t{values.SliderValue} * 13);
+    values.lbcompareFirst = Check10->isChecked();
+    values.lbVideoDetect = Check12->isChecked();
+    values.lbDtimedate = Check13->isChecked();
+    return values;
+}
+
+void frmSet::setDateOverlay(bool on) {
+    Check13->setChecked(on);
+}
+
+bool frmSet::dateOverlay() const {
+    return Check13->isChecked();
+}
+
+void frmSet::setProgressBar1(int value) {
+    ProgressBar1->setValue(value);
+}
+
+void frmSet::showCameraStatus(const QString& text) {
+    barLabel->setText(text);
+}
+
+bool frmSet::scheduleSlotActive(int row, int slot) const {
+    if (row < 0 || row >= static_cast<int>(PictWeek.size()))
+        return false;
+    const WeekScheduleRow* week = PictWeek[static_cast<std::size_t>(row)];
+    return week && week->slotActive(slot);
+}
+
+void frmSet::setPagesEnabled(bool enabled) {
+    for (QWidget* page : SetFrame)
+        if (page)
+            page->setEnabled(enabled);
+}
+
+void frmSet::setCameraButtonsEnabled(bool enabled) {
+    for (QPushButton* button : {Exclude_Button, ARButton6, ARButton7})
+        if (button)
+            button->setEnabled(enabled);
+}
+
+void frmSet::addDeviceChoice(const QString& device) {
+    Combo3->addItem(device);
+}
+
+QString frmSet::deviceChoice() const {
+    return Combo3->currentText();
+}
+
+void frmSet::chooseDevice(const QString& device) {
+    Combo3->setCurrentText(device);
 }
 
 void frmSet::Check3_Click() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/DetectionSettings.h"
 #include "mainwindow/RunControl.h"
 #include "mainwindow/StoredSettings.h"
+#include "mainwindow/SystemViews.h"
 #include "mainwindow/TextBoxRules.h"
 
 #include <QWidget>
@@ -31,7 +33,7 @@ class WeekScheduleRow;
 // The settings form of one camera. Its live controls are the camera's settings record: the
 // worker and the main window read them whenever they need a value, so a change takes effect at
 // the next read. The record is loaded when the form loads and saved when it unloads at exit.
-class frmSet : public QWidget {
+class frmSet : public QWidget, public CameraForm {
     Q_OBJECT
 public:
     static constexpr int PageCount = 5;
@@ -44,8 +46,28 @@ public:
 
     std::int16_t camIndex() const { return camIndex_; }
 
+    // CameraForm
+    QString cameraName() const override { return windowTitle(); }
     // What the "Display Time/Date" box switches on the camera's worker, once it exists.
-    void setDateOverlaySink(std::function<void(bool)> sink) { dateOverlaySink_ = std::move(sink); }
+    void setDateOverlaySink(std::function<void(bool)> sink) override {
+        dateOverlaySink_ = std::move(sink);
+    }
+    void setDateOverlay(bool on) override;
+    bool dateOverlay() const override;
+    void setProgressBar1(int value) override;
+    void showCameraStatus(const QString& text) override;
+    bool scheduleSlotActive(int row, int slot) const override;
+    void setPagesEnabled(bool enabled) override;
+    void setCameraButtonsEnabled(bool enabled) override;
+    void addDeviceChoice(const QString& device) override;
+    QString deviceChoice() const override;
+    void chooseDevice(const QString& device) override;
+
+    // The alarm settings the controls show now; kept current as they change.
+    const engine::AlarmSettings& alarmSettings() const override { return alarmSettings_; }
+    // The detection values of the controls, each box falling back on a bad or empty value as it
+    // would on losing the focus. The activity-log switch is the main window's, left False here.
+    engine::DetectionSettings detectionSettings() const override;
 
     void Form_Load();
     void load_setting();
@@ -132,6 +154,7 @@ private:
     QWidget* buildSchedulePage();
     NumericBox* addNumericBox(QLineEdit* box, int maxLength, NumberRange range);
     void wireCouplings();
+    void keepAlarmSettingsCurrent();
     void centreOnScreen();
     void applyNumericRanges();
 
@@ -153,6 +176,7 @@ private:
     std::int16_t camIndex_;
     std::function<RunState()> runState_;
     std::function<void(bool)> dateOverlaySink_;
+    engine::AlarmSettings alarmSettings_;
     std::vector<NumericBox*> numericBoxes_;
     int activePage_ = 0;
     bool unloaded_ = false;

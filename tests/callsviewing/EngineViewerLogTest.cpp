@@ -1,6 +1,6 @@
 #include "callsviewing/EngineViewerLog.h"
 
-#include "engine/frmPrinta.h"
+#include "engine/TraceLog.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QFile>
@@ -37,7 +37,7 @@ TEST(EngineViewerLogTest, LinesGoToTheSentivLogOnlyWhileRecording) {
               (QStringList{QStringLiteral(" HangUp"), QStringLiteral("WRONG PASSWORD")}));
 
     viewerLog.TraceLine(QStringLiteral("In=>24,101"));
-    EXPECT_TRUE(engine::traceWindow().text().contains(QStringLiteral("In=>24,101")));
+    EXPECT_TRUE(engine::traceLog().text().contains(QStringLiteral("In=>24,101")));
 }
 
 } // namespace

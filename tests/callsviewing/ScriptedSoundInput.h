@@ -43,7 +43,7 @@ public:
     QByteArray bufferData(int buffer) const override { return data[buffer]; }
     void handBack(int buffer) override {
         if (!opened || !out.count(buffer))
-            throw common::RuntimeError(5, QStringLiteral("Buffer is not out"));
+            throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("Buffer is not out"));
         out.erase(buffer);
         queue.push_back(buffer);
     }

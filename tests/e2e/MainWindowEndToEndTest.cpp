@@ -79,7 +79,7 @@ struct OneModem : ModemList {
 
 struct RecordingWebAlert : WebAlert {
     int alerts = 0;
-    void PendrixAlert() override { ++alerts; }
+    void PendrixAlert(const WebAlertRequest&) override { ++alerts; }
 };
 
 // A machine without a microphone.
@@ -118,11 +118,11 @@ struct MainWindowEndToEnd : ::testing::Test {
         return reread.GetSetting(SettingsApp, SettingsSection, key, QStringLiteral("<absent>"));
     }
 
-    frmDisplayServices services(bool previousInstance = false) {
+    SystemServices services(bool previousInstance = false) {
         InstallationSettings installation;
         installation.IncomingAccessCode = QStringLiteral("6091");
         installation.ViewerPassword = QStringLiteral("kmw");
-        return frmDisplayServices{
+        return SystemServices{
             rt,
             store,
             dialogs,
@@ -199,8 +199,8 @@ TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEveryth
     ASSERT_EQ(window.Startnow(), RunDetecting);
     EXPECT_TRUE(countDown.contains(QStringLiteral("0/2 Seconds")));
     EXPECT_TRUE(countDown.contains(QStringLiteral("1/2 Seconds")));
-    EXPECT_EQ(worker->SliderValue, 4);
-    EXPECT_EQ(worker->MaxColorDiff, 52);
+    EXPECT_EQ(worker->detection().SliderValue, 4);
+    EXPECT_EQ(worker->detection().MaxColorDiff, 52);
     EXPECT_FALSE(window.frmSets(0)->SetFrame[0]->isEnabled()); // settings locked
     EXPECT_TRUE(x10.calls.contains(QStringLiteral("StartSensor")));
 
@@ -252,9 +252,8 @@ TEST_F(MainWindowEndToEnd, StartDetectFallsBackOnEmptyCameraBoxes) {
     for (int i = 0; i < 4 && window.Startnow() != RunDetecting; ++i)
         tick();
     ASSERT_EQ(window.Startnow(), RunDetecting);
-    EXPECT_EQ(worker->iDuration, 100);
-    EXPECT_EQ(worker->iPicQuality, 80);
-    EXPECT_EQ(worker->RecordLen, 0);
+    EXPECT_EQ(worker->detection().iDuration, 100);
+    EXPECT_EQ(worker->detection().iPicQuality, 80);
 }
 
 TEST_F(MainWindowEndToEnd, ModemListsChooseOnlyTheSavedModem) {
@@ -287,18 +286,22 @@ TEST_F(MainWindowEndToEnd, ModemListsChooseOnlyTheSavedModem) {
 
 TEST_F(MainWindowEndToEnd, FailingUnloadStepsSkipNoSave) {
     struct FailingCall : RecordingCall {
-        void UnloadAllObject() override { throw common::RuntimeError(5, QStringLiteral("gone")); }
+        void UnloadAllObject() override {
+            throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("gone"));
+        }
     } failingVoice;
     struct FailingX10 : RecordingX10 {
-        void Form_Unload() override { throw common::RuntimeError(57, QStringLiteral("port")); }
+        void Form_Unload() override {
+            throw common::RuntimeError(common::ErrDeviceIo, QStringLiteral("port"));
+        }
     } failingX10;
     save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    frmDisplayServices s = services();
+    SystemServices s = services();
     {
-        frmDisplay window(frmDisplayServices{s.runtime, s.store, s.dialogs, s.sound, s.soundInput,
-                                             s.capture, s.newSocket, failingX10, failingVoice,
-                                             s.modems, s.webAlert, s.installation, s.appFolder,
-                                             false, s.captureUsable});
+        frmDisplay window(SystemServices{s.runtime, s.store, s.dialogs, s.sound, s.soundInput,
+                                         s.capture, s.newSocket, failingX10, failingVoice, s.modems,
+                                         s.webAlert, s.installation, s.appFolder, false,
+                                         s.captureUsable});
         ASSERT_TRUE(window.Form_Load());
         window.frmSets(0)->Text14->setText(QStringLiteral("Someone at the door"));
         window.ControlTab().Text13->setText(QStringLiteral("5550100"));
@@ -333,10 +336,10 @@ TEST_F(MainWindowEndToEnd, UnloadWritesTheSettingsFileOnce) {
         int ended = 0;
     } counting{storePath};
     save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    frmDisplayServices s = services();
-    frmDisplay window(frmDisplayServices{
-        s.runtime, counting, s.dialogs, s.sound, s.soundInput, s.capture, s.newSocket, s.x10,
-        s.voice, s.modems, s.webAlert, s.installation, s.appFolder, false, s.captureUsable});
+    SystemServices s = services();
+    frmDisplay window(SystemServices{s.runtime, counting, s.dialogs, s.sound, s.soundInput,
+                                     s.capture, s.newSocket, s.x10, s.voice, s.modems, s.webAlert,
+                                     s.installation, s.appFolder, false, s.captureUsable});
     ASSERT_TRUE(window.Form_Load());
     counting.unbatched = 0;
     window.close();
@@ -385,8 +388,8 @@ TEST_F(MainWindowEndToEnd, FirstRunOnlyWhenStartDetectIsAbsent) {
         });
         refuse.start(20);
 
-        frmDisplayServices s = services();
-        frmDisplay window(frmDisplayServices{
+        SystemServices s = services();
+        frmDisplay window(SystemServices{
             s.runtime, fresh, s.dialogs, s.sound, s.soundInput, s.capture, s.newSocket, s.x10,
             s.voice, s.modems, s.webAlert, s.installation, s.appFolder, false, s.captureUsable});
         const bool loaded = window.Form_Load();

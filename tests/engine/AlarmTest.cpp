@@ -17,7 +17,10 @@ protected:
         worker->checknow();
     }
     int alarms() const { return journal.filter("viewer.AlertRemote").size(); }
-    void tickAll() { form.check1 = form.check2 = form.check6 = form.check16 = 1; }
+    void tickAll() {
+        form.settings.Check1 = form.settings.Check2 = form.settings.Check6 = form.settings.Check16 =
+            true;
+    }
 };
 
 TEST_F(AlarmTest, DelayZeroFiresInTheSameStep) {
@@ -28,7 +31,7 @@ TEST_F(AlarmTest, DelayZeroFiresInTheSameStep) {
 }
 
 TEST_F(AlarmTest, DelayedAlarmFiresOnlyAfterItsSecondsAndInAnActiveSlot) {
-    form.text2 = "2";
+    form.settings.Text2 = "2";
     runtime.advance(100);
     sensorStep();
     ASSERT_TRUE(worker->alarmPending());
@@ -51,7 +54,7 @@ TEST_F(AlarmTest, DelayedAlarmFiresOnlyAfterItsSecondsAndInAnActiveSlot) {
 }
 
 TEST_F(AlarmTest, DelayCountsFromTheSightingAtExactlyItsSeconds) {
-    form.text2 = "2";
+    form.settings.Text2 = "2";
     sensorStep();
     runtime.advance(2000);
     worker->checknow();
@@ -59,7 +62,7 @@ TEST_F(AlarmTest, DelayCountsFromTheSightingAtExactlyItsSeconds) {
 }
 
 TEST_F(AlarmTest, ReArmsAfterTheReAlarmPeriodWhateverTheSchedule) {
-    form.text5 = "5";
+    form.settings.Text5 = "5";
     sensorStep();
     ASSERT_EQ(worker->getStatus(), cCheck::AlertShowing);
     EXPECT_EQ(mainWindow.alertIcon[0], "WREC");
@@ -76,7 +79,7 @@ TEST_F(AlarmTest, ReArmsAfterTheReAlarmPeriodWhateverTheSchedule) {
 }
 
 TEST_F(AlarmTest, ShortReAlarmPeriodGoesStraightBackToArmed) {
-    form.text5 = "0";
+    form.settings.Text5 = "0";
     sensorStep();
     EXPECT_EQ(worker->getStatus(), cCheck::Armed);
     EXPECT_EQ(mainWindow.alertIcon[0], "WOFF");
@@ -89,8 +92,8 @@ TEST_F(AlarmTest, TimingHoldsAcrossTheTickWraps) {
         journal.clear();
         worker->ResetFreeStatus();
         runtime.setTick(start);
-        form.text2 = "3";
-        form.text5 = "10";
+        form.settings.Text2 = "3";
+        form.settings.Text5 = "10";
         sensorStep();
         runtime.advance(2999);
         worker->checknow();
@@ -111,7 +114,8 @@ TEST_F(AlarmTest, TimingHoldsAcrossTheTickWraps) {
 TEST_F(AlarmTest, NothingNewBeginsOutsideTheSchedule) {
     schedule.active = false;
     worker->updateSchedule();
-    worker->lbVideoDetect = true;
+    detection.lbVideoDetect = true;
+    startDetection();
     sensorStep();
     EXPECT_FALSE(worker->alarmPending());
     EXPECT_TRUE(worker->lbSensoralert) << "the sensor flag waits for an active slot";
@@ -131,7 +135,7 @@ TEST_F(AlarmTest, ScheduleSlotComesFromTheLocalTime) {
 }
 
 TEST_F(AlarmTest, ActionsRunningIsInert) {
-    form.check16 = 1;
+    form.settings.Check16 = true;
     int statusDuring = -1;
     x10.duringTurnAllOn = [&] {
         statusDuring = worker->getStatus();
@@ -148,7 +152,7 @@ TEST_F(AlarmTest, ActionsRunningIsInert) {
 TEST_F(AlarmTest, ActionsRunInOrderWithTheCallValuesAfterTheCallWasAccepted) {
     addViewer("second");
     tickAll();
-    form.text7 = "bell.wav";
+    form.settings.Text7 = "bell.wav";
     sensorStep("Window sensor");
     const workerfakes::Journal expected{
         "viewer.AlertRemote(0)",
@@ -174,7 +178,10 @@ TEST_F(AlarmTest, ActionConditions) {
     };
     const Case cases[] = {
         {"nothing ticked: the viewers are still told",
-         [](AlarmTest& t) { t.form.check1 = t.form.check2 = t.form.check6 = t.form.check16 = 0; },
+         [](AlarmTest& t) {
+             t.form.settings.Check1 = t.form.settings.Check2 = t.form.settings.Check6 =
+                 t.form.settings.Check16 = false;
+         },
          {"viewer.AlertRemote(0)"},
          {"TurnAllOn", "PendrixAlert", "Make_callnow(voice)"}},
         {"X10 window still switching",
@@ -189,9 +196,12 @@ TEST_F(AlarmTest, ActionConditions) {
          [](AlarmTest& t) { t.phone.callstatus = 2; },
          {"RepeatVoiceTime=2", "TurnAllOn", "PendrixAlert"},
          {"Make_callnow(voice)"}},
-        {"pager call", [](AlarmTest& t) { t.form.option1 = false; }, {"Make_callnow(pager)"}, {}},
+        {"pager call",
+         [](AlarmTest& t) { t.form.settings.Option1 = false; },
+         {"Make_callnow(pager)"},
+         {}},
         {"absolute sound file",
-         [](AlarmTest& t) { t.form.text7 = "/usr/share/x.wav"; },
+         [](AlarmTest& t) { t.form.settings.Text7 = "/usr/share/x.wav"; },
          {"play /usr/share/x.wav"},
          {}},
     };
@@ -220,9 +230,10 @@ TEST_F(AlarmTest, SensorTakesPrecedenceOverTheScanWithItsOwnText) {
     worker->MyFrameinit();
     grabber->push(workerfakes::FrameBuilder(40, 30, 255).frame());
     worker->MyFrameCallback2();
-    worker->lbVideoDetect = true;
-    worker->SliderValue = 1;
-    form.check2 = 1;
+    detection.lbVideoDetect = true;
+    detection.SliderValue = 1;
+    startDetection();
+    form.settings.Check2 = true;
     sensorStep("Garage sensor");
     EXPECT_TRUE(form.progress.empty()) << "no scan while the sensor flag is up";
     EXPECT_FALSE(worker->lbSensoralert);
@@ -231,8 +242,9 @@ TEST_F(AlarmTest, SensorTakesPrecedenceOverTheScanWithItsOwnText) {
 
 TEST_F(AlarmTest, FailedScanSetsTheAlarmPending) {
     // No frame was ever taken: the scan cannot run.
-    worker->lbVideoDetect = true;
-    form.text2 = "30";
+    detection.lbVideoDetect = true;
+    startDetection();
+    form.settings.Text2 = "30";
     worker->checknow();
     EXPECT_TRUE(worker->alarmPending());
     EXPECT_EQ(worker->VoicePlaybackFile, "Motion detected");
@@ -240,15 +252,15 @@ TEST_F(AlarmTest, FailedScanSetsTheAlarmPending) {
 
 TEST_F(AlarmTest, UnreadableSettingsErOnTheSideOfTheAlarm) {
     // An empty "Delay Alarm" fires at once; an empty "Alarm again after" re-arms.
-    form.text2 = "";
-    form.text5 = "";
+    form.settings.Text2 = "";
+    form.settings.Text5 = "";
     sensorStep();
     EXPECT_EQ(alarms(), 1);
     EXPECT_EQ(worker->getStatus(), cCheck::Armed);
 }
 
 TEST_F(AlarmTest, PendingAlarmSurvivesStopAndStart) {
-    form.text2 = "5";
+    form.settings.Text2 = "5";
     sensorStep();
     ASSERT_TRUE(worker->alarmPending());
     worker->StopAction();
@@ -264,7 +276,7 @@ TEST_F(AlarmTest, PendingAlarmSurvivesStopAndStart) {
 }
 
 TEST_F(AlarmTest, StoppedWorkerKeepsItsStatusAfterTheActions) {
-    form.text5 = "0";
+    form.settings.Text5 = "0";
     worker->IsStop = true;
     sensorStep();
     EXPECT_EQ(alarms(), 1);
@@ -280,7 +292,7 @@ TEST_F(AlarmTest, FailingActionsDoNotStopTheOthersAndReArm) {
     tickAll();
     x10.fail = true;
     mainWindow.failAlert = true;
-    form.text5 = "5";
+    form.settings.Text5 = "5";
     sensorStep();
     EXPECT_TRUE(journal.contains("third.AlertRemote(0)")) << "one viewer's failure spares the rest";
     EXPECT_TRUE(journal.contains("play " + dir.filePath("alarm.wav")));
@@ -300,7 +312,7 @@ TEST_F(AlarmTest, AlertPictureIsKeptOnlyWhenRecordImageIsTicked) {
     for (const int check4 : {1, 0}) {
         SCOPED_TRACE(check4);
         QFile(picture).open(QIODevice::WriteOnly);
-        form.check4 = check4;
+        form.settings.Check4 = check4 == 1;
         worker->ResetFreeStatus();
         sensorStep();
         EXPECT_EQ(QFile::exists(picture), check4 == 1);
@@ -309,7 +321,7 @@ TEST_F(AlarmTest, AlertPictureIsKeptOnlyWhenRecordImageIsTicked) {
 
 TEST_F(AlarmTest, TheCameraNumberChoosesIndicatorAndViewerMessage) {
     worker->camIndex = 2;
-    form.text5 = "4";
+    form.settings.Text5 = "4";
     sensorStep();
     EXPECT_TRUE(journal.contains("viewer.AlertRemote(2)"));
     EXPECT_EQ(mainWindow.alertIcon.count(0), 0u);

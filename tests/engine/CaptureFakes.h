@@ -22,9 +22,9 @@ public:
     bool resize() override {
         ++resizes;
         if (resizeFails)
-            throw common::RuntimeError(5, QStringLiteral("resize failed"));
+            throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("resize failed"));
         if (!grabber)
-            throw common::RuntimeError(91, QStringLiteral("no grabber"));
+            throw common::RuntimeError(common::ErrObjectNotSet, QStringLiteral("no grabber"));
         auto frame = grabber->take();
         if (!frame)
             return false;

@@ -95,7 +95,7 @@ public:
     void Run() override {
         *script_.log << "run";
         if (script_.runFails)
-            throw common::RuntimeError(5, QStringLiteral("cannot run"));
+            throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("cannot run"));
     }
     void Stop() override { *script_.log << "stop"; }
     void ShowFilterPropertyPage(CaptureFilter* f, QWidget*) override {

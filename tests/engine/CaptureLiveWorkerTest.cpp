@@ -74,13 +74,12 @@ protected:
     // What the main loop does when detection starts.
     void startDetection() {
         worker.MyFrameinit();
-        worker.ResetFreeStatus();
-        worker.IsStop = false;
-        worker.lbVideoDetect = true;
-        worker.SliderValue = 2;
-        worker.MaxColorDiff = 2 * 13;
-        worker.iDuration = 0;
-        worker.beginAlarm = runtime.clock().tickCount();
+        engine::DetectionSettings values;
+        values.lbVideoDetect = true;
+        values.SliderValue = 2;
+        values.MaxColorDiff = 2 * 13;
+        values.iDuration = 0;
+        worker.startDetection(values);
         worker.lcSchedule = &schedule;
         worker.updateSchedule();
     }

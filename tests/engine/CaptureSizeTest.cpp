@@ -16,7 +16,7 @@ public:
     void setNextcobj(std::int16_t) override {}
     std::int32_t getSizeX() const override {
         if (width_ < 0)
-            throw common::RuntimeError(91, QStringLiteral("no surface"));
+            throw common::RuntimeError(common::ErrObjectNotSet, QStringLiteral("no surface"));
         return width_;
     }
 

@@ -57,7 +57,7 @@ TEST_F(FramePathTest, FramesLandAtTheTopLeftClippedToTheSurface) {
 
 TEST_F(FramePathTest, WithoutOverlayTheSurfaceHoldsTheBareFrame) {
     connect(coded(161, 20, 7));
-    worker->lbDtimedate = false;
+    worker->setDateOverlay(false);
     worker->MyFrameCallback2();
     const auto& surface = worker->surface();
     for (int fromTop = 0; fromTop < 20; ++fromTop)
@@ -70,7 +70,7 @@ TEST_F(FramePathTest, OverlayIsGreenInTheTopRowsAndNeverReachesTheScannedFrame) 
     const int h = 120;
     const auto frame = FrameBuilder(w, h, 0).frame();
     connect(frame);
-    worker->lbDtimedate = true;
+    worker->setDateOverlay(true);
     worker->Camname = "Front door camera with a name far longer than the picture is wide";
     worker->MyFrameCallback2();
 
@@ -129,7 +129,7 @@ TEST_F(FramePathTest, DisconnectedOrNeverSizedWorkerDoesNothing) {
     // A frame source but no resize yet: nothing to draw on.
     grabber->push(coded(8, 4, 3));
     worker->gCapStill = grabber;
-    worker->lbDtimedate = true;
+    worker->setDateOverlay(true);
     EXPECT_NO_THROW(worker->MyFrameCallback2());
 }
 

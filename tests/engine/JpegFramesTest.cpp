@@ -69,7 +69,8 @@ TEST_F(JpegFramesTest, OneZeroByteWhenNothingCanBeEncoded) {
 
 TEST_F(JpegFramesTest, SavedPictureDecodes) {
     connectTwoBands(64, 48);
-    worker->iPicQuality = 91;
+    detection.iPicQuality = 91;
+    startDetection();
     const QString snapshot = dir.filePath("s.bmp");
     ASSERT_TRUE(worker->capture_and_save(snapshot));
     QFile file(snapshot);
@@ -82,16 +83,18 @@ TEST_F(JpegFramesTest, SavedPictureDecodes) {
 
 TEST_F(JpegFramesTest, FailedSaveIsShownAndLoggedWhenRecording) {
     connectTwoBands(64, 48);
-    worker->iPicQuality = 91;
+    detection.iPicQuality = 91;
     worker->camIndex = 0;
     const QString unwritable = dir.filePath("no/such/folder/s.bmp");
 
-    worker->writelog = false;
+    detection.writelog = false;
+    startDetection();
     EXPECT_FALSE(worker->capture_and_save(unwritable));
     EXPECT_EQ(form.status.shown, QStringList{"Error when saving to JPEG"});
     EXPECT_TRUE(logText().isEmpty());
 
-    worker->writelog = true;
+    detection.writelog = true;
+    startDetection();
     EXPECT_FALSE(worker->capture_and_save(unwritable));
     EXPECT_TRUE(logText().endsWith(",\"Video1\",\"Error when saving to JPEG\"\r\n"))
         << logText().toStdString();

@@ -153,9 +153,10 @@ protected:
     void SetUp() override {
         connect(FrameBuilder(40, 30, 100).frame());
         worker->MyFrameinit();
-        worker->lbVideoDetect = true;
-        worker->SliderValue = 1;
-        worker->MaxColorDiff = 20;
+        detection.lbVideoDetect = true;
+        detection.SliderValue = 1;
+        detection.MaxColorDiff = 20;
+        startDetection();
         addViewer("viewer");
     }
 
@@ -187,8 +188,9 @@ TEST_F(MotionWorkerTest, DurationMustBeStrictlyExceededAndRestartsAfterEachRepor
         SCOPED_TRACE(start);
         journal.clear();
         runtime.setTick(start);
+        detection.iDuration = 900;
+        startDetection();
         worker->beginAlarm = start;
-        worker->iDuration = 900;
         std::vector<int> reportedAt;
         for (int ms = 0; ms <= 2100; ms += 300) {
             const int before = alarms();
@@ -204,9 +206,10 @@ TEST_F(MotionWorkerTest, DurationMustBeStrictlyExceededAndRestartsAfterEachRepor
 }
 
 TEST_F(MotionWorkerTest, SensitivityZeroReportsOnEveryScanOnceTheDurationPassed) {
-    worker->SliderValue = 0;
-    worker->MaxColorDiff = 0;
-    worker->iDuration = 250;
+    detection.SliderValue = 0;
+    detection.MaxColorDiff = 0;
+    detection.iDuration = 250;
+    startDetection();
     for (int i = 0; i < 4; ++i) {
         runtime.advance(300);
         worker->MyFrameCallback2();
@@ -216,8 +219,9 @@ TEST_F(MotionWorkerTest, SensitivityZeroReportsOnEveryScanOnceTheDurationPassed)
 }
 
 TEST_F(MotionWorkerTest, ALevelAlreadyHighAfterReArmingReportsAtOnce) {
-    form.text5 = "5";
-    worker->iDuration = 1000;
+    form.settings.Text5 = "5";
+    detection.iDuration = 1000;
+    startDetection();
     runtime.advance(2000);
     movingStep(); // reported: the level has been up since the preset beginAlarm of 0
     ASSERT_EQ(alarms(), 1);
@@ -231,7 +235,7 @@ TEST_F(MotionWorkerTest, ALevelAlreadyHighAfterReArmingReportsAtOnce) {
 
 TEST_F(MotionWorkerTest, MotionCarriesTheMotionVoiceText) {
     worker->VoicePlaybackFile = "old";
-    form.text2 = "10";
+    form.settings.Text2 = "10";
     runtime.advance(300);
     movingStep();
     EXPECT_TRUE(worker->alarmPending());

@@ -18,7 +18,7 @@ namespace workerfakes {
 using Journal = QStringList;
 
 inline common::RuntimeError failure() {
-    return common::RuntimeError(5, QStringLiteral("Invalid procedure call"));
+    return common::RuntimeError(common::ErrInvalidCall, QStringLiteral("Invalid procedure call"));
 }
 
 class RecordingStatus : public engine::StatusDisplay {
@@ -29,33 +29,20 @@ public:
 
 class FakeSettingsForm : public engine::CameraSettingsLink {
 public:
-    QString Text2() const override { return text2; }
-    QString Text4() const override { return text4; }
-    QString Text5() const override { return text5; }
-    QString Text6() const override { return text6; }
-    QString Text7() const override { return text7; }
-    QString Text14() const override { return text14; }
-    int Check1() const override { return check1; }
-    int Check2() const override { return check2; }
-    int Check4() const override { return check4; }
-    int Check6() const override { return check6; }
-    int Check16() const override { return check16; }
-    bool Option1() const override { return option1; }
+    FakeSettingsForm() {
+        settings.Text2 = "0";
+        settings.Text4 = "3";
+        settings.Text5 = "0";
+        settings.Text6 = "555";
+        settings.Text7 = "alarm.wav";
+        settings.Text14 = "Motion detected";
+        settings.Check4 = true;
+    }
+    const engine::AlarmSettings& alarmSettings() const override { return settings; }
     void setProgressBar1(int value) override { progress.push_back(value); }
     engine::StatusDisplay& barLabel() override { return status; }
 
-    QString text2 = "0";
-    QString text4 = "3";
-    QString text5 = "0";
-    QString text6 = "555";
-    QString text7 = "alarm.wav";
-    QString text14 = "Motion detected";
-    int check1 = 0;
-    int check2 = 0;
-    int check4 = 1;
-    int check6 = 0;
-    int check16 = 0;
-    bool option1 = true;
+    engine::AlarmSettings settings;
     std::vector<int> progress;
     RecordingStatus status;
 };

@@ -30,6 +30,9 @@ public:
         worker->isEnable = true;
     }
 
+    // The worker's part of starting detection, with the values of `detection`.
+    void startDetection() { worker->startDetection(detection); }
+
     void addViewer(const QString& name) {
         viewers.viewers.push_back(std::make_unique<workerfakes::FakeViewer>(journal, name));
     }
@@ -39,6 +42,7 @@ public:
     workerfakes::Journal journal;
     workerfakes::JournalSound sound{journal};
     workerfakes::FakeSettingsForm form;
+    engine::DetectionSettings detection;
     workerfakes::FakeMainWindow mainWindow{journal};
     workerfakes::FakeCallController phone{journal};
     workerfakes::FakeX10 x10{journal};

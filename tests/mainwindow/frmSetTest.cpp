@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -210,6 +211,79 @@ TEST_F(CameraFormTest, StoredRecordSurvivesLoadAndSave) {
         EXPECT_EQ(store.stored(key), value) << key.toStdString();
     EXPECT_TRUE(store.secret("fpassword0") == "s3cret");
     EXPECT_NE(store.stored("fpassword0"), "s3cret");
+}
+
+// The worker reads the alarm settings at the moment it needs them: the value follows the
+// controls through loading and every later change, with nothing to apply.
+TEST_F(CameraFormTest, AlarmSettingsFollowTheControls) {
+    store.seed("alarm_again0", "30");
+    store.seed("alarm_file0", "siren.wav");
+    store.seed("PagerCode0", "12#");
+    store.seed("VoicePager0", "True");
+    store.seed("check10", "1");
+    store.seed("check40", "0");
+    auto form = loadForm();
+    const engine::AlarmSettings& now = form->alarmSettings();
+    EXPECT_EQ(now.Text5, "30");
+    EXPECT_EQ(now.Text7, "siren.wav");
+    EXPECT_EQ(now.Text6, "12#");
+    EXPECT_TRUE(now.Check1);
+    EXPECT_FALSE(now.Check4);
+    EXPECT_FALSE(now.Option1) << "pager";
+
+    struct Case {
+        const char* what;
+        std::function<void(frmSet&)> change;
+        std::function<bool(const engine::AlarmSettings&)> seen;
+    };
+    const Case cases[] = {
+        {"delay typed", [](frmSet& f) { f.Text2->setText("7"); },
+         [](const engine::AlarmSettings& v) { return v.Text2 == "7"; }},
+        {"delay cleared", [](frmSet& f) { f.Text2->clear(); },
+         [](const engine::AlarmSettings& v) { return v.Text2.isEmpty(); }},
+        {"pager pause", [](frmSet& f) { f.Text4->setText("9"); },
+         [](const engine::AlarmSettings& v) { return v.Text4 == "9"; }},
+        {"voice text", [](frmSet& f) { f.Text14->setText("Back door"); },
+         [](const engine::AlarmSettings& v) { return v.Text14 == "Back door"; }},
+        {"sound off", [](frmSet& f) { f.Check1->setChecked(false); },
+         [](const engine::AlarmSettings& v) { return !v.Check1; }},
+        {"phone call on", [](frmSet& f) { f.Check2->setChecked(true); },
+         [](const engine::AlarmSettings& v) { return v.Check2; }},
+        {"record image on", [](frmSet& f) { f.Check4->setChecked(true); },
+         [](const engine::AlarmSettings& v) { return v.Check4; }},
+        {"web alert on", [](frmSet& f) { f.Check6->setChecked(true); },
+         [](const engine::AlarmSettings& v) { return v.Check6; }},
+        {"X10 on", [](frmSet& f) { f.Check16->setChecked(true); },
+         [](const engine::AlarmSettings& v) { return v.Check16; }},
+        {"voice chosen", [](frmSet& f) { f.Option1->setChecked(true); },
+         [](const engine::AlarmSettings& v) { return v.Option1; }},
+        {"pager chosen", [](frmSet& f) { f.Option2->setChecked(true); },
+         [](const engine::AlarmSettings& v) { return !v.Option1; }},
+    };
+    for (const Case& c : cases) {
+        c.change(*form);
+        EXPECT_TRUE(c.seen(form->alarmSettings())) << c.what;
+    }
+}
+
+// Detection values are taken from the controls with the boxes' own fallbacks.
+TEST_F(CameraFormTest, DetectionSettingsConvertEachBox) {
+    auto form = loadForm();
+    form->Slider1->setValue(4);
+    form->Text8->setText("250");
+    form->Text3->setText("abc");
+    form->Check10->setChecked(true);
+    form->Check12->setChecked(false);
+    const engine::DetectionSettings values = form->detectionSettings();
+    EXPECT_EQ(values.SliderValue, 4);
+    EXPECT_EQ(values.MaxColorDiff, 52);
+    EXPECT_EQ(values.iDuration, 250);
+    EXPECT_EQ(values.iPicQuality, 80) << "a bad quality falls back";
+    EXPECT_TRUE(values.lbcompareFirst);
+    EXPECT_FALSE(values.lbVideoDetect);
+    EXPECT_EQ(values.lbDtimedate, form->Check13->isChecked());
+    form->Text8->clear();
+    EXPECT_EQ(form->detectionSettings().iDuration, 100) << "an empty duration falls back";
 }
 
 TEST_F(CameraFormTest, VoicePagerChoosesTheOptionButton) {

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace engine {
+namespace mainwindow {
 
 // The "Compress Codec" button: lets the user choose the compression of AVI clips for a probe
 // stream in the temporary file "ccAvi.avi" of the program folder, filling AviCompressOptions.
@@ -14,4 +14,4 @@ namespace engine {
 void ChooseVideoCompressor(const QString& appFolder, platform::capture::CompressorDialog& dialog,
                            QWidget* owner);
 
-} // namespace engine
+} // namespace mainwindow

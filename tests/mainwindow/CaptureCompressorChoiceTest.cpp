@@ -1,4 +1,4 @@
-#include "engine/CaptureCompressorChoice.h"
+#include "mainwindow/CaptureCompressorChoice.h"
 #include "engine/cAVI.h"
 
 #include <QFile>
@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-namespace engine {
+namespace mainwindow {
+
+using engine::AviCompressOptions;
 namespace {
 
 using platform::capture::CompressOptions;
@@ -81,4 +83,4 @@ TEST_F(CaptureCompressorChoiceTest, NoDialogWithoutAProbeFile) {
 }
 
 } // namespace
-} // namespace engine
+} // namespace mainwindow

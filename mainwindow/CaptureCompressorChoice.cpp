@@ -1,11 +1,13 @@
-#include "engine/CaptureCompressorChoice.h"
+#include "mainwindow/CaptureCompressorChoice.h"
 
 #include "engine/cAVI.h"
 
 #include <QDir>
 #include <QFile>
 
-namespace engine {
+namespace mainwindow {
+
+using engine::AviCompressOptions;
 
 namespace {
 
@@ -54,4 +56,4 @@ void ChooseVideoCompressor(const QString& appFolder, platform::capture::Compress
     file.close();
 }
 
-} // namespace engine
+} // namespace mainwindow

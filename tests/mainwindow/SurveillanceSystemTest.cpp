@@ -1,0 +1,421 @@
+#include "mainwindow/SurveillanceSystem.h"
+
+#include "engine/cCheck.h"
+#include "platform/audio/SoundPlayer.h"
+#include "platform/audio/testing/RecordingSoundPlayer.h"
+#include "platform/net/testing/FakeStreamSocket.h"
+#include "platform/runtime/testing/FakeRuntime.h"
+#include "platform/settings/testing/MemorySettingsStore.h"
+#include "platform/ui/testing/ScriptedDialogs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+[[maybe_unused]] static void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << list.join(QStringLiteral(" | ")).toStdString();
+}
+
+using namespace mainwindow;
+using platform::net::FakeStreamSocket;
+
+// The running system without a screen: its view, forms, devices and the absent windows are
+// recording fakes that write one shared journal.
+namespace {
+
+using Journal = QStringList;
+
+class JournalCameraForm : public CameraForm {
+public:
+    explicit JournalCameraForm(Journal& journal) : journal_(journal) {}
+    QString cameraName() const override { return QStringLiteral("Camera 1"); }
+    const engine::AlarmSettings& alarmSettings() const override { return settings; }
+    engine::DetectionSettings detectionSettings() const override { return detection; }
+    void setProgressBar1(int) override {}
+    void showCameraStatus(const QString&) override {}
+    bool scheduleSlotActive(int, int) const override { return true; }
+    void setDateOverlay(bool on) override {
+        overlay = on;
+        if (sink)
+            sink(on);
+    }
+    bool dateOverlay() const override { return overlay; }
+    void setDateOverlaySink(std::function<void(bool)> s) override { sink = std::move(s); }
+    void setPagesEnabled(bool enabled) override {
+        journal_ << QStringLiteral("pages %1").arg(enabled ? "on" : "off");
+    }
+    void setCameraButtonsEnabled(bool) override {}
+    void addDeviceChoice(const QString& device) override { journal_ << "device " + device; }
+    QString deviceChoice() const override { return chosen; }
+    void chooseDevice(const QString& device) override {
+        chosen = device;
+        journal_ << "chooseDevice " + device;
+    }
+
+    engine::AlarmSettings settings;
+    engine::DetectionSettings detection;
+    bool overlay = false;
+    std::function<void(bool)> sink;
+    QString chosen;
+
+private:
+    Journal& journal_;
+};
+
+class JournalView : public SurveillanceView {
+public:
+    explicit JournalView(Journal& journal) : journal_(journal) {}
+
+    CameraForm& loadCameraForm(std::int16_t camera) override {
+        journal_ << QStringLiteral("loadCameraForm %1").arg(camera);
+        form = std::make_unique<JournalCameraForm>(journal_);
+        return *form;
+    }
+    void unloadCameraForm(std::int16_t camera) override {
+        journal_ << QStringLiteral("unloadCameraForm %1").arg(camera);
+    }
+    void releaseCameraForms() override {
+        journal_ << "releaseCameraForms";
+        form.reset();
+    }
+    void LoadMainSettings() override { journal_ << "LoadMainSettings"; }
+    void SaveMainSettings() override { journal_ << "SaveMainSettings"; }
+    void LoadRemotePort() override { journal_ << "LoadRemotePort"; }
+    void ReloadSetting() override { journal_ << "ReloadSetting"; }
+    void loadWizard() override { journal_ << "loadWizard"; }
+    void unloadWizard() override { journal_ << "unloadWizard"; }
+    void warnCaptureMissing() override { journal_ << "warnCaptureMissing"; }
+    bool runAgreement() override {
+        journal_ << "runAgreement";
+        return agree;
+    }
+    void unloadAgreement() override { journal_ << "unloadAgreement"; }
+    void runWizard() override { journal_ << "runWizard"; }
+    void loadTraceWindow() override { journal_ << "loadTraceWindow"; }
+    void unloadTraceWindow() override { journal_ << "unloadTraceWindow"; }
+    void centreOnScreen() override { journal_ << "centreOnScreen"; }
+    void fillModemLists(const QList<ModemList::Modem>& modems, std::int16_t saved) override {
+        journal_ << QStringLiteral("fillModemLists %1 %2").arg(modems.size()).arg(saved);
+    }
+    void addWizardDeviceChoice(const QString&) override {}
+    QString pictureFolderText() const override { return {}; }
+    QString phoneNumberText() const override { return QStringLiteral("5550100"); }
+    QString pagerPasswordText() const override { return {}; }
+    QString voiceRepeatText() const override { return QStringLiteral("2"); }
+    QString countDownText() const override { return countDown; }
+    void setCountDownText(const QString& text) override { countDown = text; }
+    QString voiceModemText() const override { return {}; }
+    bool recordActivities() const override { return false; }
+    QString VoipPortText() const override { return QStringLiteral("6000"); }
+    bool AudioEnable() const override { return false; }
+    QString PasswordText() const override { return {}; }
+    QString loginNameText() const override { return QStringLiteral("user1"); }
+    void setPanelEnabled(bool) override {}
+    void hideControlTab() override {}
+    void ShowMess(const QString& text) override { status = text; }
+    void showCameraIndicators(std::int16_t camera, const QString& name) override {
+        journal_ << QStringLiteral("showCameraIndicators %1 %2").arg(camera).arg(name);
+    }
+    void setAlertIcon(int, const QString&) override {}
+    void setRecordIcon(int, const QString&) override {}
+    void setPowerIcon(std::int16_t, const QString&) override {}
+    void setStartButtonIcon(const QString&) override {}
+    void setBusyPointer(bool) override {}
+    void beep() override {}
+    QWidget* videoOwner() override { return nullptr; }
+    void Myresize() override {}
+    void closeMainWindow() override { journal_ << "closeMainWindow"; }
+
+    std::unique_ptr<JournalCameraForm> form;
+    bool agree = true;
+    QString countDown = QStringLiteral("10");
+    QString status;
+
+private:
+    Journal& journal_;
+};
+
+class JournalX10 : public AbsentX10Window {
+public:
+    explicit JournalX10(Journal& journal) : journal_(journal) {}
+    void setHost(engine::X10WindowHost* h) override { host = h; }
+    engine::X10WindowHost* host = nullptr;
+    void Form_Load() override { journal_ << "x10.Form_Load"; }
+    void Form_Unload() override { journal_ << "x10.Form_Unload"; }
+    void Release() override { journal_ << "x10.Release"; }
+
+private:
+    Journal& journal_;
+};
+
+class JournalVoice : public AbsentCallController {
+public:
+    explicit JournalVoice(Journal& journal) : journal_(journal) {}
+    void setEvents(callsviewing::CallEvents* e) override { events = e; }
+    callsviewing::CallEvents* events = nullptr;
+    void setPhoneNum(const QString& number) override { journal_ << "voice.setPhoneNum " + number; }
+    void UnloadAllObject() override { journal_ << "voice.UnloadAllObject"; }
+
+private:
+    Journal& journal_;
+};
+
+class JournalCapture : public platform::capture::CaptureSystem {
+public:
+    explicit JournalCapture(Journal& journal) : journal_(journal) {}
+    QStringList ListDevices(const QString&) override {
+        journal_ << "capture.ListDevices";
+        return {};
+    }
+    std::unique_ptr<platform::capture::FilterGraph> NewFilterGraph() override {
+        journal_ << "capture.NewFilterGraph";
+        return nullptr;
+    }
+
+private:
+    Journal& journal_;
+};
+
+class JournalSoundInput : public platform::audio::SoundInput {
+public:
+    explicit JournalSoundInput(Journal& journal) : journal_(journal) {}
+    bool open() override {
+        journal_ << "soundInput.open";
+        open_ = true;
+        return true;
+    }
+    QString errorText() const override { return {}; }
+    bool isOpen() const override { return open_; }
+    void start() override {}
+    void stop() override {}
+    void close() override {
+        journal_ << "soundInput.close";
+        open_ = false;
+    }
+    void setFilledHandler(std::function<void(int)>) override {}
+    QByteArray bufferData(int) const override { return {}; }
+    void handBack(int) override {}
+
+private:
+    Journal& journal_;
+    bool open_ = false;
+};
+
+class RecordingWebAlert : public WebAlert {
+public:
+    void PendrixAlert(const WebAlertRequest& request) override { requests.push_back(request); }
+    std::vector<WebAlertRequest> requests;
+};
+
+// A socket that tells the journal when the program drops its link and when it is gone.
+class JournalSocket : public FakeStreamSocket {
+public:
+    JournalSocket(Journal& journal, int number) : journal_(journal), number_(number) {}
+    ~JournalSocket() override { journal_ << QStringLiteral("socket %1 gone").arg(number_); }
+    void disconnect() override {
+        journal_ << QStringLiteral("socket %1 disconnect").arg(number_);
+        FakeStreamSocket::disconnect();
+    }
+
+private:
+    Journal& journal_;
+    int number_;
+};
+
+class SurveillanceSystemTest : public ::testing::Test {
+protected:
+    SurveillanceSystemTest() {
+        services = std::make_unique<SystemServices>(SystemServices{
+            runtime,
+            store,
+            dialogs,
+            sound,
+            soundInput,
+            capture,
+            [this] {
+                const int number = static_cast<int>(sockets.size()) + 1;
+                auto socket = std::make_unique<JournalSocket>(journal, number);
+                sockets.push_back(socket.get());
+                journal << QStringLiteral("socket %1").arg(number);
+                return socket;
+            },
+            x10,
+            voice,
+            modems,
+            webAlert,
+            InstallationSettings{},
+            dir.path(),
+            false,
+            [] { return true; },
+        });
+        system = std::make_unique<SurveillanceSystem>(*services, view);
+    }
+
+    // Every journal line from the one that starts with `first` on.
+    QStringList from(const QString& first) const {
+        for (qsizetype i = 0; i < journal.size(); ++i)
+            if (journal[i].startsWith(first))
+                return journal.mid(i);
+        return {};
+    }
+
+    QTemporaryDir dir;
+    Journal journal;
+    platform::runtime::FakeRuntime runtime;
+    platform::settings::MemorySettingsStore store;
+    platform::ui::ScriptedDialogs dialogs;
+    platform::audio::RecordingSoundPlayer sound;
+    JournalSoundInput soundInput{journal};
+    JournalCapture capture{journal};
+    JournalX10 x10{journal};
+    JournalVoice voice{journal};
+    AbsentModemList modems;
+    RecordingWebAlert webAlert;
+    // Valid until the system lets go of them.
+    std::vector<FakeStreamSocket*> sockets;
+    JournalView view{journal};
+    std::unique_ptr<SystemServices> services;
+    std::unique_ptr<SurveillanceSystem> system;
+};
+
+TEST_F(SurveillanceSystemTest, StartsUpInItsOrder) {
+    ASSERT_TRUE(system->load());
+    const QStringList expected = {
+        "x10.Form_Load",
+        "LoadMainSettings",
+        "voice.setPhoneNum 5550100",
+        "loadCameraForm 0",
+        "showCameraIndicators 0 Camera 1",
+        "capture.NewFilterGraph",
+        "loadWizard",
+        "capture.ListDevices",
+        "device ---DisConnect---",
+        "fillModemLists 0 -1",
+        "runAgreement",
+        "runWizard",
+        "chooseDevice Not Available",
+        "centreOnScreen",
+        "loadTraceWindow",
+        "LoadRemotePort",
+        "soundInput.open",
+        "socket 1",
+    };
+    EXPECT_EQ(journal, expected);
+    EXPECT_EQ(system->RemoteKey().size(), 8);
+    ASSERT_NE(system->CameraWorker(0), nullptr);
+    EXPECT_EQ(system->CameraWorker(0)->Camname, "Camera 1");
+    EXPECT_TRUE(system->loaded());
+}
+
+TEST_F(SurveillanceSystemTest, RefusedAgreementEndsTheStartUpAndReleases) {
+    view.agree = false;
+    EXPECT_FALSE(system->load());
+    EXPECT_EQ(from("runAgreement"),
+              (QStringList{"runAgreement", "voice.UnloadAllObject", "x10.Release"}));
+    EXPECT_FALSE(system->loaded());
+    EXPECT_EQ(system->listener(), nullptr);
+}
+
+TEST_F(SurveillanceSystemTest, SecondInstanceTouchesNothing) {
+    services->previousInstance = true;
+    EXPECT_FALSE(system->load());
+    EXPECT_TRUE(journal.isEmpty());
+    EXPECT_EQ(system->CameraWorker(0), nullptr);
+}
+
+TEST_F(SurveillanceSystemTest, UnloadsInItsOrderAndTheWorkerWritesItsMask) {
+    ASSERT_TRUE(system->load());
+    journal.clear();
+    system->unload();
+    const QStringList expected = {
+        "SaveMainSettings",      "soundInput.close",
+        "socket 1 gone", // the listener
+        "voice.UnloadAllObject", "unloadAgreement",    "x10.Form_Unload",    "unloadTraceWindow",
+        "unloadWizard",          "unloadCameraForm 0", "releaseCameraForms",
+    };
+    EXPECT_EQ(journal, expected);
+    EXPECT_TRUE(QFile::exists(dir.filePath("mask0")));
+    EXPECT_EQ(system->CameraWorker(0), nullptr);
+    EXPECT_EQ(system->listener(), nullptr);
+}
+
+TEST_F(SurveillanceSystemTest, CloseWhileAViewerIsConnected) {
+    ASSERT_TRUE(system->load());
+    ASSERT_TRUE(system->listener()->StartRemoteListener());
+    FakeStreamSocket* service = sockets.at(0);
+    ASSERT_TRUE(service->listening);
+    runtime.setTick(5'000'000);
+    service->requestAccept(7);
+    ASSERT_EQ(sockets.size(), 3u) << "the viewer's video and audio sockets";
+    EXPECT_EQ(sockets[1]->accepted, QList<platform::net::SocketId>{7});
+    ASSERT_EQ(system->NumOfRemoteConnect(), 1);
+    ASSERT_EQ(system->listener()->loadedForms().size(), 1);
+
+    // Stopped: the first request marks closing, the second lets the window close.
+    EXPECT_FALSE(system->closeRequested());
+    EXPECT_EQ(system->Startnow(), RunClosing);
+    ASSERT_TRUE(system->closeRequested());
+    journal.clear();
+    system->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    runtime.advance(2000); // nothing of the connection runs on after the unload
+
+    // The viewer's links go with the listener, before the windows that follow it unload.
+    const QStringList after = from("SaveMainSettings");
+    const auto at = [&](const char* line) { return after.indexOf(QString::fromLatin1(line)); };
+    ASSERT_GE(at("socket 2 disconnect"), 0) << after.join(" | ").toStdString();
+    EXPECT_GE(at("socket 2 gone"), 0);
+    EXPECT_GE(at("socket 1 gone"), 0) << "the listening socket";
+    EXPECT_LT(at("socket 2 gone"), at("voice.UnloadAllObject"));
+    EXPECT_LT(at("socket 1 gone"), at("voice.UnloadAllObject"));
+    EXPECT_LT(at("x10.Form_Unload"), at("releaseCameraForms"));
+    EXPECT_EQ(system->listener(), nullptr);
+}
+
+// The X10 window and the call controller reach back into the running system while it lives.
+TEST_F(SurveillanceSystemTest, X10WindowAndCallControllerReachBackWhileTheSystemLives) {
+    ASSERT_EQ(x10.host, system.get());
+    ASSERT_NE(voice.events, nullptr);
+    ASSERT_TRUE(system->load());
+    engine::X10WindowHost& host = *x10.host;
+
+    EXPECT_EQ(host.CameraWorker(0), system->CameraWorker(0));
+    EXPECT_NE(host.CameraWorker(0), nullptr);
+    for (const int none : {-1, 1, SurveillanceSystem::CameraCount + 5})
+        EXPECT_EQ(host.CameraWorker(none), nullptr) << none;
+    host.ShowMess(QStringLiteral("Sensor 3 On"));
+    EXPECT_EQ(view.status, QStringLiteral("Sensor 3 On"));
+    EXPECT_FALSE(host.recordActivities());
+
+    EXPECT_EQ(host.Startnow(), RunStopped);
+    host.Start_Button_Click();
+    EXPECT_EQ(host.Startnow(), RunCountDown) << "the remote's start is the window's start";
+
+    system.reset();
+    EXPECT_EQ(x10.host, nullptr);
+    EXPECT_EQ(voice.events, nullptr);
+}
+
+// An alarm's web-service alert carries the run key, the login as the panel shows it now and
+// the installation's address and key pairs.
+TEST_F(SurveillanceSystemTest, WebAlertGetsWhatItsRequestIsMadeOf) {
+    services->installation.WebServiceBase = QStringLiteral("104+116+116+112");
+    services->installation.EncodeExponent = 7;
+    services->installation.EncodeModulus = 187;
+    services->installation.DecodeExponent = 23;
+    services->installation.DecodeModulus = 187;
+    ASSERT_TRUE(system->load());
+    static_cast<engine::MainWindowLink&>(*system).PendrixAlert();
+    ASSERT_EQ(webAlert.requests.size(), 1u);
+    const WebAlertRequest& request = webAlert.requests[0];
+    EXPECT_EQ(request.RemoteKey, system->RemoteKey());
+    EXPECT_EQ(request.login, QStringLiteral("user1"));
+    EXPECT_EQ(request.WebServiceBase, QStringLiteral("104+116+116+112"));
+    EXPECT_EQ(request.EncodeExponent, 7);
+    EXPECT_EQ(request.EncodeModulus, 187);
+    EXPECT_EQ(request.DecodeExponent, 23);
+    EXPECT_EQ(request.DecodeModulus, 187);
+}
+
+} // namespace
