@@ -47,6 +47,8 @@ public:
     int inBufferCount() const { return static_cast<int>(fifo_.size() - fifoHead_); }
     // The oldest waiting byte, or an empty array when none waits.
     QByteArray input();
+    // Bytes taken with input() since the port object was made.
+    std::uint64_t bytesRead() const { return bytesRead_; }
     // Discards every waiting byte.
     void clearInput();
     // Writes the bytes; throws when the port is closed.

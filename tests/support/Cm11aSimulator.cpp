@@ -53,7 +53,7 @@ void Cm11aSimulator::readable() {
             return; // EAGAIN, or EIO while no one holds the other side open
         note('>', QByteArray(buffer, n));
         for (ssize_t i = 0; i < n; ++i) {
-            ++fromProgram_;
+            fromProgram_.append(buffer[i]);
             take(static_cast<std::uint8_t>(buffer[i]));
         }
     }
@@ -83,10 +83,12 @@ void Cm11aSimulator::take(std::uint8_t byte) {
     case State::AwaitAck:
         if (byte == 0x00) {
             state_ = State::Idle;
-            if (pollInsteadOfReady_ > 0) {
+            if (pollInsteadOfReady_ > 0 && readiesBeforePoll_ == 0) {
                 --pollInsteadOfReady_;
-                poll(pollUpload_);
+                send(QByteArray(1, '\x5A'));
             } else {
+                if (readiesBeforePoll_ > 0)
+                    --readiesBeforePoll_;
                 send(QByteArray(1, '\x55'));
             }
             return;
@@ -95,13 +97,18 @@ void Cm11aSimulator::take(std::uint8_t byte) {
     case State::FrameSecond: {
         const auto checksum = static_cast<std::uint8_t>(header_ + byte);
         state_ = State::AwaitAck;
-        if (pollInstead_ > 0) {
+        if (pollInstead_ > 0 && framesBeforePoll_ == 0) {
             --pollInstead_;
-            poll(pollUpload_);
+            state_ = State::Idle;
+            send(QByteArray(1, '\x5A'));
         } else if (wrongChecksums_ > 0) {
+            if (framesBeforePoll_ > 0)
+                --framesBeforePoll_;
             --wrongChecksums_;
             send(QByteArray(1, static_cast<char>(checksum + 1)));
         } else {
+            if (framesBeforePoll_ > 0)
+                --framesBeforePoll_;
             send(QByteArray(1, static_cast<char>(checksum)));
         }
         return;

@@ -21,15 +21,15 @@ public:
 
     // The next n frames get a wrong checksum (the right one + 1).
     void answerWrongChecksum(int n) { wrongChecksums_ = n; }
-    // The next n frames get a poll instead of their checksum; the polls serve this upload.
-    void answerPollInsteadOfChecksum(int n, const QByteArray& upload) {
+    // The next n frames get a bare poll byte instead of their checksum; skip frames first.
+    void answerPollInsteadOfChecksum(int n, int skip = 0) {
         pollInstead_ = n;
-        pollUpload_ = upload;
+        framesBeforePoll_ = skip;
     }
-    // The next n acknowledges get a poll instead of the ready byte.
-    void answerPollInsteadOfReady(int n, const QByteArray& upload) {
+    // The next n acknowledges get a bare poll byte instead of the ready byte; skip first.
+    void answerPollInsteadOfReady(int n, int skip = 0) {
         pollInsteadOfReady_ = n;
-        pollUpload_ = upload;
+        readiesBeforePoll_ = skip;
     }
     // Answers nothing at all.
     void setSilent(bool silent) { silent_ = silent; }
@@ -42,8 +42,12 @@ public:
 
     // "> 04 E2 < E6 ...": ">" what the program sent, "<" what the interface sent.
     QString transcript() const { return transcript_.trimmed(); }
-    void clearTranscript() { transcript_.clear(); }
-    int bytesFromProgram() const { return fromProgram_; }
+    void clearTranscript() {
+        transcript_.clear();
+        lastDirection_ = 0;
+    }
+    int bytesFromProgram() const { return static_cast<int>(fromProgram_.size()); }
+    const QByteArray& fromProgram() const { return fromProgram_; }
     int uploadsServed() const { return uploadsServed_; }
     int powerFailsAnswered() const { return powerFailsAnswered_; }
 
@@ -59,13 +63,14 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     QString transcript_;
     char lastDirection_ = 0;
-    int fromProgram_ = 0;
+    QByteArray fromProgram_;
 
     enum class State { Idle, FrameSecond, AwaitAck, AwaitC3, AwaitPowerFailAnswer };
     State state_ = State::Idle;
     std::uint8_t header_ = 0;
     std::deque<QByteArray> uploads_;
-    QByteArray pollUpload_;
+    int readiesBeforePoll_ = 0;
+    int framesBeforePoll_ = 0;
     int wrongChecksums_ = 0;
     int pollInstead_ = 0;
     int pollInsteadOfReady_ = 0;
