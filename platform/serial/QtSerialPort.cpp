@@ -87,11 +87,15 @@ void QtSerialPort::applySettings() {
 
 // Devices without modem lines (a pty) refuse these; the value stays cached.
 void QtSerialPort::applyDtr(bool on) {
+    if (!port_->isOpen())
+        return;
     port_->setDataTerminalReady(on);
     port_->clearError();
 }
 
 void QtSerialPort::applyRts(bool on) {
+    if (!port_->isOpen())
+        return;
     port_->setRequestToSend(on);
     port_->clearError();
 }

@@ -73,14 +73,12 @@ void SerialPort::clearInput() {
 
 void SerialPort::setDTREnable(bool on) {
     dtr_ = on;
-    if (isOpen())
-        applyDtr(on);
+    applyDtr(on);
 }
 
 void SerialPort::setRTSEnable(bool on) {
     rts_ = on;
-    if (isOpen())
-        applyRts(on);
+    applyRts(on);
 }
 
 void SerialPort::received(const QByteArray& bytes) {

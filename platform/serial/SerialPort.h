@@ -68,6 +68,7 @@ protected:
     void received(const QByteArray& bytes);
     const LineSettings& lineSettings() const { return line_; }
     virtual void applySettings() {}
+    // Every change of a line, open or not; an open port applies it to the device.
     virtual void applyDtr(bool on) = 0;
     virtual void applyRts(bool on) = 0;
 

@@ -81,7 +81,6 @@ struct RfRig : X10Rig {
         x10.wireless = true;
         addAppliance(QStringLiteral("Lamp3"), 3, 100);
         open();
-        port.lineChanges.clear();
     }
     ModemCls& lamp() { return x10.Modules(0); }
     // Start ticks of the frames sent so far (one frame = 80 line changes).
@@ -203,5 +202,30 @@ TEST_F(RfSend, ATriggeredSensorBlinksEverySecond) {
     for (std::int16_t icon : expected) {
         rig.runtime.advance(1000);
         EXPECT_EQ(rig.item(0).icon, icon);
+    }
+}
+
+TEST(RfRoundTrip, EveryFrameTheSenderClocksOutIsReceivedAsSent) {
+    for (int house = 0; house < 16; ++house) {
+        for (std::int16_t unit = 1; unit <= 16; ++unit) {
+            for (std::int16_t function : {FunctionOn, FunctionOff}) {
+                X10Rig rig;
+                rig.x10.wireless = true;
+                rig.x10.setAppHouse(house);
+                rig.x10.setSensorHouse((house + 1) % 16);
+                ModemCls& lamp = rig.addAppliance(QStringLiteral("Lamp"), unit, 100);
+                rig.open();
+                rig.item(0).icon = function == FunctionOn ? IconOff : IconOn;
+                lamp.SendCM17A(static_cast<std::int16_t>(house + 1), function, 1, false);
+                rig.port.receive(readBack(rig.port.lineChanges));
+                const QString word =
+                    function == FunctionOn ? QStringLiteral("On") : QStringLiteral("Off");
+                EXPECT_EQ(rig.host.log, QStringList{QStringLiteral("Signal ") + word +
+                                                    QStringLiteral(" from Lamp")})
+                    << house << "/" << unit << "/" << function;
+                EXPECT_EQ(rig.item(0).icon, function == FunctionOn ? IconOn : IconOff)
+                    << house << "/" << unit;
+            }
+        }
     }
 }

@@ -76,6 +76,7 @@ struct X10Rig {
     void open() {
         x10.InitSensor(0, QStringLiteral("1"));
         port.written.clear();
+        port.lineChanges.clear();
         host.log.clear();
     }
     void feed(const char* hexBytes) { port.receive(QByteArray::fromHex(hexBytes)); }

@@ -30,6 +30,35 @@ Cm11aSimulator::~Cm11aSimulator() {
     ::close(master_);
 }
 
+namespace {
+
+termios lineOf(int fd) {
+    termios line{};
+    if (tcgetattr(fd, &line) != 0)
+        throw std::runtime_error("pty settings unreadable");
+    return line;
+}
+
+} // namespace
+
+int Cm11aSimulator::baudRate() const {
+    const termios line = lineOf(keeper_);
+    switch (cfgetospeed(&line)) {
+    case B1200:
+        return 1200;
+    case B2400:
+        return 2400;
+    case B4800:
+        return 4800;
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    default:
+        return 0;
+    }
+}
+
 void Cm11aSimulator::poll(const QByteArray& upload) {
     uploads_.push_back(upload);
     state_ = State::AwaitC3;

@@ -18,6 +18,9 @@ public:
     ~Cm11aSimulator() override;
 
     QString devicePath() const { return devicePath_; }
+    // The line's speed in baud as the program set it; 0 when it is none of the usual ones.
+    // (A pty keeps 8 bits without parity whatever is set.)
+    int baudRate() const;
 
     // The next n frames get a wrong checksum (the right one + 1).
     void answerWrongChecksum(int n) { wrongChecksums_ = n; }

@@ -8,8 +8,8 @@
 
 namespace platform::serial {
 
-// A port for tests: records what is written and every DTR/RTS change with its time; the test
-// hands it received bytes.
+// A port for tests: records what is written and every DTR/RTS change with its time (also while
+// closed); the test hands it received bytes.
 class FakeSerialPort : public SerialPort {
 public:
     enum class Line { Dtr, Rts };

@@ -133,8 +133,8 @@ TEST(SerialPort, BytesArrivingDuringAStepJoinTheSameRun) {
 TEST(FakeSerialPort, RecordsLineChangesWithTheirTime) {
     platform::runtime::FakeRuntime runtime;
     FakeSerialPort port(runtime.clock());
+    port.setDTREnable(true); // closed: still a change
     port.open();
-    port.setDTREnable(true);
     runtime.advance(5);
     port.setRTSEnable(false);
     ASSERT_EQ(port.lineChanges.size(), 2u);
@@ -175,6 +175,13 @@ TEST_F(QtSerialPortOnPty, OpensTheConfiguredDeviceAndCarriesBytesBothWays) {
     ASSERT_TRUE(pumpUntil([&] { return rx.bytes.size() == 7; }));
     EXPECT_EQ(rx.bytes, QByteArray::fromHex("5a0302666200ff"));
     EXPECT_EQ(rx.steps, 7);
+}
+
+TEST_F(QtSerialPortOnPty, AppliesTheLineSettings) {
+    port.open();
+    EXPECT_EQ(device.baudRate(), 4800);
+    port.setSettings(QStringLiteral("9600,n,8,1")); // at once on an open port
+    EXPECT_EQ(device.baudRate(), 9600);
 }
 
 TEST_F(QtSerialPortOnPty, KeepsTheModemLinesAPtyLacks) {
