@@ -79,7 +79,7 @@ struct StepRecorder {
 TEST(SerialPort, DeliversOneBytePerStepFromTheFifo) {
     platform::runtime::FakeRuntime runtime;
     FakeSerialPort port(runtime.clock());
-    StepRecorder rx{port};
+    StepRecorder rx{port, {}};
     rx.attach();
     port.open();
     port.receive(QByteArray::fromHex("5a0302"));
@@ -164,7 +164,7 @@ protected:
 
 TEST_F(QtSerialPortOnPty, OpensTheConfiguredDeviceAndCarriesBytesBothWays) {
     device.setSilent(true);
-    StepRecorder rx{port};
+    StepRecorder rx{port, {}};
     rx.attach();
     port.open();
     ASSERT_TRUE(port.isOpen());
