@@ -24,6 +24,18 @@ constexpr std::int32_t RfGroupWindow = 640;
 constexpr std::int32_t RfRepeatWindow = 1000;
 constexpr std::int16_t RfBrightStep = 11;
 
+// Holds the decode guard for one decoder run.
+class DecoderRunning {
+public:
+    explicit DecoderRunning(bool& guard) : guard_(guard) { guard_ = true; }
+    ~DecoderRunning() { guard_ = false; }
+    DecoderRunning(const DecoderRunning&) = delete;
+    DecoderRunning& operator=(const DecoderRunning&) = delete;
+
+private:
+    bool& guard_;
+};
+
 std::int16_t lightValue(const EntryItem& item) {
     const double value = common::Val(item.subItem(2));
     return value < -32768 || value > 32767 ? std::int16_t(-1) : static_cast<std::int16_t>(value);
@@ -126,85 +138,77 @@ void X10Protocol::ProcessCommByte() {
     case RxIdle:
         if (b == ModemCls::Poll) {
             rxBuffer_.clear();
-            rxState_ = RxUploadSize;
+            changeStatus(RxUploadSize);
             output(ReadyToReceive);
         } else if (b == PowerFail) {
             output(PowerFailAnswer);
             host_.WriteLog(QStringLiteral("Power Fail from Sensor"));
         } else if (b == RfStart) {
             rxBuffer_.clear();
-            rxState_ = RxRfSecond;
+            changeStatus(RxRfSecond);
         }
         break;
     case RxUploadSize:
         rxBuffer_.clear();
         if (b == ModemCls::Poll || b == PowerFail) {
-            rxState_ = RxIdle;
+            changeStatus(RxIdle);
             host_.WriteLog(QStringLiteral("Too Much X10 Signal"));
         } else {
             uploadLength_ = static_cast<std::int16_t>(b - 1);
-            rxState_ = RxUploadMask;
+            changeStatus(RxUploadMask);
         }
         break;
     case RxUploadMask:
         uploadMask_ = HexToBin(TextToHex(QString(QChar(b))));
         rxBuffer_.clear();
-        rxState_ = RxUploadData;
+        changeStatus(RxUploadData);
         break;
     case RxUploadData:
         if (rxBuffer_.size() >= uploadLength_ && !decodeGuard_) {
-            decodeGuard_ = true;
-            struct Clear {
-                bool& guard;
-                ~Clear() { guard = false; }
-            } clear{decodeGuard_};
-            rxState_ = RxIdle;
+            const DecoderRunning running(decodeGuard_);
+            changeStatus(RxIdle);
             ExeFunction();
             if (AllOnIndex >= 0)
                 host_.NextSensor();
         }
         break;
     case RxAwaitChecksum:
-        rxState_ = RxAwaitReady;
+        changeStatus(RxAwaitReady);
         if (ModemCls* entry = entryAt(sendIndex_))
             entry->IncomeMessage(RxAwaitChecksum, b);
         else
-            rxState_ = RxIdle;
+            changeStatus(RxIdle);
         break;
     case RxAwaitReady:
         if (ModemCls* entry = entryAt(sendIndex_)) {
             if (entry->IncomeMessage(RxAwaitReady, b) && AllOnIndex >= 0)
                 host_.NextSensor();
         } else {
-            rxState_ = RxIdle;
+            changeStatus(RxIdle);
         }
         break;
     case RxRfSecond:
         if (b == RfSecond)
             rxBuffer_.clear();
-        rxState_ = b == RfSecond ? RxRfPayload : RxIdle;
+        changeStatus(b == RfSecond ? RxRfPayload : RxIdle);
         break;
     case RxRfPayload:
         if (rxBuffer_.size() >= 2) {
             rfPayload_ = rxBuffer_;
             rxBuffer_.clear();
-            rxState_ = RxRfEnd;
+            changeStatus(RxRfEnd);
         }
         break;
     case RxRfEnd:
         rxBuffer_.clear();
-        rxState_ = RxIdle;
+        changeStatus(RxIdle);
         if (b == RfEnd && !decodeGuard_) {
-            decodeGuard_ = true;
-            struct Clear {
-                bool& guard;
-                ~Clear() { guard = false; }
-            } clear{decodeGuard_};
+            const DecoderRunning running(decodeGuard_);
             ExeMr26a(rfPayload_);
         }
         break;
     default:
-        rxState_ = RxIdle;
+        changeStatus(RxIdle);
         break;
     }
     if (rxState_ != RxUploadData && rxBuffer_.size() > RxBufferLimit)
@@ -536,7 +540,7 @@ void X10Protocol::SendX10Command(const QString& letter, std::int16_t house, std:
         break;
     }
     if (ModemCls* entry = entryAt(index)) {
-        rxState_ = RxAwaitChecksum;
+        changeStatus(RxAwaitChecksum);
         sendIndex_ = index;
         entry->FunctionCode = function;
         entry->HeaderCode = header;
