@@ -162,14 +162,13 @@ TEST_F(Cm11aSend, AFrameWhoseChecksumIsThePollByteGetsThrough) {
 }
 
 TEST_F(Cm11aSend, ASecondCommandWhileBusyIsRefusedSilently) {
-    device.setSilent(true);
     x10.SendX10Command(QStringLiteral("B"), x10.AppHouseCode, FunctionOn, 6, 3);
-    ASSERT_TRUE(pumpUntil([&] { return device.bytesFromProgram() == 2; }));
     x10.SendX10Command(QStringLiteral("B"), x10.AppHouseCode, FunctionOn, 6, 5);
     EXPECT_EQ(host.log, QStringList{QStringLiteral("Turn on Lamp3")});
     EXPECT_EQ(lamp5.icon, IconOff);
-    EXPECT_EQ(x10.RxState(), X10Protocol::RxAwaitChecksum);
-    EXPECT_FALSE(pumpUntil([&] { return device.bytesFromProgram() > 2; }, 200));
+    ASSERT_TRUE(pumpUntil([&] { return x10.RxState() == X10Protocol::RxIdle; }));
+    // A frame of the second command would have gone out right behind the first.
+    EXPECT_EQ(device.transcript(), QStringLiteral("> 04 E2 < E6 > 00 < 55 > 06 E2 < E8 > 00 < 55"));
 }
 
 TEST_F(Cm11aSend, ASendAbandonedAfterItsFunctionFrameDoesNotEndTheNextEarly) {
