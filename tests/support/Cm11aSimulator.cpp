@@ -1,0 +1,175 @@
+#include "Cm11aSimulator.h"
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+Cm11aSimulator::Cm11aSimulator() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+        throw std::runtime_error("no pty");
+    devicePath_ = QString::fromLocal8Bit(ptsname(master_));
+    // Holding the other side open keeps the master from reporting a hang-up before the program
+    // opens it; raw, so that nothing is echoed meanwhile.
+    keeper_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
+    termios raw{};
+    if (keeper_ < 0 || tcgetattr(keeper_, &raw) != 0)
+        throw std::runtime_error("no pty");
+    cfmakeraw(&raw);
+    tcsetattr(keeper_, TCSANOW, &raw);
+    notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readable(); });
+}
+
+Cm11aSimulator::~Cm11aSimulator() {
+    notifier_.reset();
+    ::close(keeper_);
+    ::close(master_);
+}
+
+namespace {
+
+termios lineOf(int fd) {
+    termios line{};
+    if (tcgetattr(fd, &line) != 0)
+        throw std::runtime_error("pty settings unreadable");
+    return line;
+}
+
+} // namespace
+
+int Cm11aSimulator::baudRate() const {
+    const termios line = lineOf(keeper_);
+    switch (cfgetospeed(&line)) {
+    case B1200:
+        return 1200;
+    case B2400:
+        return 2400;
+    case B4800:
+        return 4800;
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    default:
+        return 0;
+    }
+}
+
+void Cm11aSimulator::poll(const QByteArray& upload) {
+    uploads_.push_back(upload);
+    state_ = State::AwaitC3;
+    send(QByteArray(1, '\x5A'));
+}
+
+void Cm11aSimulator::powerFail() {
+    state_ = State::AwaitPowerFailAnswer;
+    send(QByteArray(1, '\xA5'));
+}
+
+void Cm11aSimulator::sendRaw(const QByteArray& bytes) {
+    send(bytes);
+}
+
+void Cm11aSimulator::readable() {
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0)
+            return; // EAGAIN, or EIO while no one holds the other side open
+        note('>', QByteArray(buffer, n));
+        for (ssize_t i = 0; i < n; ++i) {
+            fromProgram_.append(buffer[i]);
+            take(static_cast<std::uint8_t>(buffer[i]));
+        }
+    }
+}
+
+void Cm11aSimulator::take(std::uint8_t byte) {
+    if (silent_)
+        return;
+    switch (state_) {
+    case State::AwaitC3:
+        if (byte == 0xC3 && !uploads_.empty()) {
+            const QByteArray upload = uploads_.front();
+            uploads_.pop_front();
+            ++uploadsServed_;
+            state_ = State::Idle;
+            send(upload);
+            return;
+        }
+        break;
+    case State::AwaitPowerFailAnswer:
+        if (byte == 0x9B) {
+            ++powerFailsAnswered_;
+            state_ = State::Idle;
+            return;
+        }
+        break;
+    case State::AwaitAck:
+        if (byte == 0x00) {
+            state_ = State::Idle;
+            if (pollInsteadOfReady_ > 0 && readiesBeforePoll_ == 0) {
+                --pollInsteadOfReady_;
+                send(QByteArray(1, '\x5A'));
+            } else {
+                if (readiesBeforePoll_ > 0)
+                    --readiesBeforePoll_;
+                send(QByteArray(1, '\x55'));
+            }
+            return;
+        }
+        break; // a frame sent again
+    case State::FrameSecond: {
+        const auto checksum = static_cast<std::uint8_t>(header_ + byte);
+        state_ = State::AwaitAck;
+        if (pollInstead_ > 0 && framesBeforePoll_ == 0) {
+            --pollInstead_;
+            state_ = State::Idle;
+            send(QByteArray(1, '\x5A'));
+        } else if (wrongChecksums_ > 0) {
+            if (framesBeforePoll_ > 0)
+                --framesBeforePoll_;
+            --wrongChecksums_;
+            send(QByteArray(1, static_cast<char>(checksum + 1)));
+        } else {
+            if (framesBeforePoll_ > 0)
+                --framesBeforePoll_;
+            send(QByteArray(1, static_cast<char>(checksum)));
+        }
+        return;
+    }
+    case State::Idle:
+        break;
+    }
+    header_ = byte;
+    state_ = State::FrameSecond;
+}
+
+void Cm11aSimulator::send(const QByteArray& bytes) {
+    note('<', bytes);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            throw std::runtime_error("pty write failed");
+        if (n > 0)
+            done += n;
+    }
+}
+
+void Cm11aSimulator::note(char direction, const QByteArray& bytes) {
+    for (char c : bytes) {
+        if (direction != lastDirection_) {
+            transcript_ += QLatin1Char(' ');
+            transcript_ += QLatin1Char(direction);
+            lastDirection_ = direction;
+        }
+        transcript_ += QStringLiteral(" %1")
+                           .arg(static_cast<std::uint8_t>(c), 2, 16, QLatin1Char('0'))
+                           .toUpper();
+    }
+}
