@@ -1,3 +1,7 @@
+#include "callsviewing/ClsPhoneControl.h"
+#include "callsviewing/ClsTAPI.h"
+#include "callsviewing/LineWaveOut.h"
+#include "callsviewing/frmVoiceModem.h"
 #include "common/RuntimeError.h"
 #include "mainwindow/DefaultAlarmSound.h"
 #include "mainwindow/InstallationSettings.h"
@@ -5,6 +9,7 @@
 #include "mainwindow/frmDisplay.h"
 #include "platform/audio/GsmSoundInput.h"
 #include "platform/audio/SoundPlayer.h"
+#include "platform/audio/Speech.h"
 #include "platform/capture/CaptureCheck.h"
 #include "platform/capture/CapturePageDialogs.h"
 #include "platform/capture/GstCaptureSystem.h"
@@ -17,6 +22,22 @@
 
 #include <QApplication>
 #include <QMessageBox>
+
+namespace {
+
+// The voice modems are the telephony service's line devices.
+class TelephonyModems : public mainwindow::ModemList {
+public:
+    explicit TelephonyModems(platform::runtime::Runtime& runtime) : runtime_(runtime) {}
+    QList<Modem> modems() override {
+        return callsviewing::listModems(runtime_, QApplication::applicationName());
+    }
+
+private:
+    platform::runtime::Runtime& runtime_;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -67,8 +88,18 @@ int main(int argc, char** argv) {
     platform::capture::QtCapturePageDialogs pages;
     platform::capture::GstCaptureSystem capture(runtime, pages);
     mainwindow::AbsentX10Window x10;
-    mainwindow::AbsentCallController voice;
-    mainwindow::AbsentModemList modems;
+    callsviewing::ClsPhoneControl voice(callsviewing::PhoneControlServices{
+        runtime,
+        [&runtime] { return std::make_unique<callsviewing::frmVoiceModem>(runtime); },
+        [&runtime] {
+            return std::make_unique<platform::audio::PacedSpeech>(
+                runtime, std::make_unique<platform::audio::EspeakSynthesizer>());
+        },
+        [&runtime](std::int32_t waveOutID) {
+            return callsviewing::openCallWaveOut(runtime, waveOutID);
+        },
+    });
+    TelephonyModems modems(runtime);
     mainwindow::AbsentWebAlert webAlert;
 
     mainwindow::frmDisplay window(mainwindow::SystemServices{

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/WorkerLinks.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -17,6 +19,33 @@ public:
     virtual void ShowMess(const QString& text) = 0;
     // Every second of a running time-out: its tick count and its length.
     virtual void Counter(std::int16_t current, std::int16_t endPeriod) = 0;
+};
+
+// The call controller ObjVoice as the main window drives it.
+class CallController : public engine::CallControllerLink {
+public:
+    static constexpr std::int32_t CallDialing = 1;
+    static constexpr std::int32_t CallAccepted = 2;
+    static constexpr std::int32_t CallVoice = 5;
+    static constexpr std::int32_t CallPassword = 6;
+    static constexpr std::int32_t CallPager = 7;
+    static constexpr std::int32_t CallCommand = 8;
+    static constexpr std::int32_t CallClosing = 9;
+    static constexpr std::int32_t CallBusy = 10;
+    static constexpr std::int32_t CallReinit = 11;
+
+    // Where the controller reports a call's progress and digits; nullptr for nowhere.
+    virtual void setEvents(CallEvents* events) = 0;
+    virtual void setPhoneNum(const QString& number) = 0;
+    virtual void setPPassword(const QString& password) = 0;
+    // 9 closes the call once speech ends.
+    virtual void setCallstatus(std::int32_t value) = 0;
+    // Speaks the text count times into the call, purging what still plays.
+    virtual void SpeechNow(std::int16_t count, const QString& text) = 0;
+    // Opens the voice modem on a telephony line device: "Voice Modem", or "Modem Not Voice
+    // Capable" when it opened nothing; throws common::RuntimeError on failure.
+    virtual QString InitModem(std::int32_t lineDevice, bool answer) = 0;
+    virtual void UnloadAllObject() = 0;
 };
 
 } // namespace callsviewing

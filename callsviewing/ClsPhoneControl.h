@@ -1,8 +1,8 @@
 #pragma once
 
+#include "callsviewing/CallEvents.h"
 #include "callsviewing/VoiceModemHost.h"
 #include "callsviewing/frmTimer.h"
-#include "engine/WorkerLinks.h"
 #include "platform/audio/PcmSink.h"
 #include "platform/audio/Speech.h"
 #include "platform/runtime/Runtime.h"
@@ -13,17 +13,6 @@
 #include <memory>
 
 namespace callsviewing {
-
-// What the call controller tells its one listener, the main window.
-class PhoneControlEvents {
-public:
-    virtual ~PhoneControlEvents() = default;
-    virtual void KeyPress(const QString& inString) = 0;
-    // Call progress, also written to the phone log.
-    virtual void Logging(const QString& outString) = 0;
-    virtual void ShowMess(const QString& outString) = 0;
-    virtual void Counter(std::int16_t currentCounter, std::int16_t endPeriod) = 0;
-};
 
 struct PhoneControlServices {
     platform::runtime::Runtime& runtime;
@@ -42,18 +31,8 @@ bool isDialable(const QString& text);
 // call, answers incoming calls with an access-code prompt and hands menu digits to the main
 // window; one state machine on Callstatus driven by the modem form's events, the end of each
 // spoken text and the one-second timer.
-class ClsPhoneControl : public engine::CallControllerLink, private VoiceModemEvents {
+class ClsPhoneControl : public CallController, private VoiceModemEvents {
 public:
-    static constexpr std::int32_t CallDialing = 1;
-    static constexpr std::int32_t CallAccepted = 2;
-    static constexpr std::int32_t CallVoice = 5;
-    static constexpr std::int32_t CallPassword = 6;
-    static constexpr std::int32_t CallPager = 7;
-    static constexpr std::int32_t CallCommand = 8;
-    static constexpr std::int32_t CallClosing = 9;
-    static constexpr std::int32_t CallBusy = 10;
-    static constexpr std::int32_t CallReinit = 11;
-
     // Seconds a closing call waits for its disconnect before the modem is rebuilt anyway.
     static constexpr std::int16_t ClosingGuardSeconds = 10;
 
@@ -62,7 +41,7 @@ public:
     ClsPhoneControl(const ClsPhoneControl&) = delete;
     ClsPhoneControl& operator=(const ClsPhoneControl&) = delete;
 
-    void setEvents(PhoneControlEvents* events) { events_ = events; }
+    void setEvents(CallEvents* events) override { events_ = events; }
 
     std::int16_t RepeatVoiceTime() const { return repeatVoiceTime_; }
     void setRepeatVoiceTime(std::int16_t times) override { repeatVoiceTime_ = times; }
@@ -71,14 +50,14 @@ public:
     QString PagerCode() const { return pagerCode_; }
     void setPagerCode(const QString& code) override { pagerCode_ = code; }
     QString PhoneNum() const { return phoneNum_; }
-    void setPhoneNum(const QString& number) { phoneNum_ = number; }
+    void setPhoneNum(const QString& number) override { phoneNum_ = number; }
     QString VoiceMessage() const { return voiceMessage_; }
     void setVoiceMessage(const QString& text) override { voiceMessage_ = text; }
-    void setPPassword(const QString& password) { pPassword_ = password; }
+    void setPPassword(const QString& password) override { pPassword_ = password; }
 
     std::int32_t Callstatus() const override { return callstatus_; }
     // 11 also starts the 2-second wait before the modem is rebuilt; 9 starts the closing guard.
-    void setCallstatus(std::int32_t value);
+    void setCallstatus(std::int32_t value) override;
     bool isDonePlay() const { return !speaking_; }
 
     std::int16_t GetNumberOfModems();
@@ -86,10 +65,10 @@ public:
     void ShowModemDialog(std::int32_t ownerWindow);
     // "Voice Modem" or "Modem Not Voice Capable"; throws common::RuntimeError when the control
     // cannot be created.
-    QString InitModem(std::int32_t modemID, bool autoAnswer);
-    void UnloadAllObject();
+    QString InitModem(std::int32_t modemID, bool autoAnswer) override;
+    void UnloadAllObject() override;
 
-    void SpeechNow(std::int16_t count, const QString& text);
+    void SpeechNow(std::int16_t count, const QString& text) override;
     void StopPlay();
     void Vhangup();
     bool Make_callnow(bool voiceMessage) override;
@@ -117,7 +96,7 @@ private:
     void showMess(const QString& text);
 
     PhoneControlServices services_;
-    PhoneControlEvents* events_ = nullptr;
+    CallEvents* events_ = nullptr;
     std::unique_ptr<VoiceModemHost> phone_;
     frmTimer timer_;
     std::unique_ptr<platform::audio::Speech> speech_;

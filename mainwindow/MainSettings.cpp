@@ -2,6 +2,7 @@
 
 #include "callsviewing/RemoteListener.h"
 #include "common/Conversions.h"
+#include "common/RuntimeError.h"
 #include "engine/CaptureSize.h"
 #include "mainwindow/VoipPortBoxes.h"
 #include "mainwindow/frmSet.h"
@@ -113,6 +114,8 @@ QWidget* MainSettings::buildVoicePhonePage() {
     addNumericBox(Text1, 3, {0, 99, QStringLiteral("16")});
     Check1 = named(new QCheckBox(QStringLiteral("Receive Incoming call")), "Check1");
     connect(Check1, &QCheckBox::clicked, this, [this] { Check1_MouseUp(); });
+    connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2_Click(); });
+    Bar = named(new QLabel, "Bar");
     for (QLineEdit* box : {Text13, Text15})
         box->installEventFilter(this);
 
@@ -125,7 +128,8 @@ QWidget* MainSettings::buildVoicePhonePage() {
                  {QStringLiteral("Phone #"), Text13},
                  {QStringLiteral("Password"), Text15},
                  {QStringLiteral("Repeat Voice"), repeat},
-                 {QString(), Check1}});
+                 {QString(), Check1},
+                 {QString(), Bar}});
 }
 
 QWidget* MainSettings::buildDataBasePage() {
@@ -277,6 +281,24 @@ void MainSettings::Check1_MouseUp() {
     } catch (const std::exception&) {
         host_.ShowMess(QStringLiteral("Warning: May not allow switching !! "));
     }
+}
+
+// Opens the chosen modem; a control library that cannot be used leaves the program without
+// calls and says why.
+void MainSettings::Combo2_Click() {
+    const int entry = Combo2->currentIndex();
+    if (entry < 0)
+        return;
+    try {
+        SetStatusText(
+            host_.InitModem(Combo2->itemData(entry, LineDeviceRole).toInt(), Check1->isChecked()));
+    } catch (const common::RuntimeError& e) {
+        SetStatusText(QStringLiteral("Voice calls are not available: ") + e.text());
+    }
+}
+
+void MainSettings::SetStatusText(const QString& text) {
+    Bar->setText(text);
 }
 
 void MainSettings::Check5_MouseDown() {

@@ -22,8 +22,8 @@ class MainSettingsHost {
 public:
     virtual ~MainSettingsHost() = default;
     virtual void ShowMess(const QString& text) = 0;
-    // The call controller's InitModem(line device, answer); may throw.
-    virtual void InitModem(std::int32_t lineDevice, bool answer) = 0;
+    // The call controller's InitModem(line device, answer); may throw common::RuntimeError.
+    virtual QString InitModem(std::int32_t lineDevice, bool answer) = 0;
     // VideoTimer.Enabled := True, at whatever interval it has.
     virtual void enableVideoTimer() = 0;
     // The settings form of a camera; nullptr when there is none.
@@ -65,6 +65,9 @@ public:
     QLineEdit* Text15;
     QLineEdit* Text1;
     QCheckBox* Check1;
+    // The phone status text.
+    QLabel* Bar;
+    void SetStatusText(const QString& text);
     // DataBase Location.
     QLineEdit* Text2;
     // Audio Setting. Combo3 lists the capture sizes by size index; its choice is the main
@@ -95,6 +98,7 @@ private:
     void applyPortRule();
 
     void Check1_MouseUp();
+    void Combo2_Click();
     void Check5_MouseDown();
     void Check6_GotFocus();
 

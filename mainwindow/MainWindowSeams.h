@@ -1,6 +1,7 @@
 #pragma once
 
 #include "callsviewing/CallEvents.h"
+#include "callsviewing/ClsTAPI.h"
 #include "callsviewing/RemoteViewerSeams.h"
 #include "common/RuntimeError.h"
 #include "engine/WorkerLinks.h"
@@ -35,27 +36,14 @@ public:
     virtual void selectCameraChoice(int index) = 0;
 };
 
-// The call controller ObjVoice as the main window drives it.
-class CallController : public engine::CallControllerLink {
-public:
-    // Where the controller reports a call's progress and digits; nullptr for nowhere.
-    virtual void setEvents(callsviewing::CallEvents* events) = 0;
-    virtual void setPhoneNum(const QString& number) = 0;
-    virtual void setPPassword(const QString& password) = 0;
-    // Opens the voice modem on a telephony line device: "Voice Modem", or "Modem Not Voice
-    // Capable" when it opened nothing; throws common::RuntimeError on failure.
-    virtual QString InitModem(std::int32_t lineDevice, bool answer) = 0;
-    virtual void UnloadAllObject() = 0;
-};
+using callsviewing::CallController;
 
 // The voice-modem list of the main window and the wizard.
 class ModemList {
 public:
     virtual ~ModemList() = default;
-    struct Modem {
-        QString name;
-        std::int32_t lineDevice = -1;
-    };
+    // A line's name and the line device it names.
+    using Modem = callsviewing::ModemEntry;
     virtual QList<Modem> modems() = 0;
 };
 
@@ -109,6 +97,8 @@ public:
     void setEvents(callsviewing::CallEvents*) override {}
     void setPhoneNum(const QString&) override {}
     void setPPassword(const QString&) override {}
+    void setCallstatus(std::int32_t) override {}
+    void SpeechNow(std::int16_t, const QString&) override {}
     // No voice-modem control is there to open.
     QString InitModem(std::int32_t, bool) override {
         throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("No voice modem"));
@@ -119,21 +109,6 @@ public:
 class AbsentWebAlert : public WebAlert {
 public:
     void PendrixAlert(const WebAlertRequest&) override {}
-};
-
-// The main window's side of the phone (touch-tone menu, phone status and phone log) until it
-// lands: the controller's reports go nowhere.
-class AbsentPhoneEvents : public callsviewing::CallEvents {
-public:
-    void KeyPress(const QString&) override {}
-    void Logging(const QString&) override {}
-    void ShowMess(const QString&) override {}
-    void Counter(std::int16_t, std::int16_t) override {}
-};
-
-class AbsentModemList : public ModemList {
-public:
-    QList<Modem> modems() override { return {}; }
 };
 
 } // namespace mainwindow

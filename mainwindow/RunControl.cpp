@@ -147,7 +147,7 @@ bool RunControl::CheckBeforeStart() {
     bool needsModem = false;
     common::skipOnError([&] { needsModem = host_.cameraEnabled(0) && host_.phoneCallBox(0) == 1; });
     bool ok = true;
-    if (host_.voiceModemText().isEmpty() && needsModem) {
+    if (!host_.modemChosen() && needsModem) {
         host_.ShowMess(QStringLiteral("Select Voice modem and Key in phone number."));
         host_.beep();
         ok = false;

@@ -38,7 +38,7 @@ public:
     virtual QString countDownText() const = 0; // Text3
     virtual void setCountDownText(const QString& text) = 0;
     virtual int phoneCallBox(int camera) const = 0; // the settings form's Check2
-    virtual QString voiceModemText() const = 0;     // Combo2
+    virtual bool modemChosen() const = 0;           // Combo2 has an entry selected
     virtual void beep() = 0;
     virtual void setStartButtonIcon(const QString& resource) = 0; // "Startd" / "Stopd"
     virtual void StartRemoteListener() = 0;

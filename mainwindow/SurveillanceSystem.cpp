@@ -129,6 +129,9 @@ void SurveillanceSystem::FillModemList() {
     const std::int16_t saved =
         modems.isEmpty() ? -1 : storedInt16(stored.get(QStringLiteral("voicemodem"), "-1"), -1);
     view_.fillModemLists(modems, saved);
+    if (modems.isEmpty())
+        if (CameraForm* form = cameraForm(0))
+            form->disablePhoneCall();
 }
 
 // The first run: no "start_detect" yet. A stored value that is not a number is no first run.

@@ -65,7 +65,8 @@ class SurveillanceSystem : public MainLoopHost,
                            public callsviewing::ListenerPanel,
                            public callsviewing::ViewerCameras,
                            public callsviewing::ViewerLog,
-                           public engine::X10WindowHost {
+                           public engine::X10WindowHost,
+                           private PhoneWindow {
 public:
     static constexpr int CameraCount = 1;
 
@@ -130,7 +131,7 @@ private:
     QString countDownText() const override { return view_.countDownText(); }
     void setCountDownText(const QString& text) override { view_.setCountDownText(text); }
     int phoneCallBox(int camera) const override;
-    QString voiceModemText() const override { return view_.voiceModemText(); }
+    bool modemChosen() const override { return view_.modemChosen(); }
     void beep() override { view_.beep(); }
     void setStartButtonIcon(const QString& resource) override;
     void StartRemoteListener() override;
@@ -184,8 +185,11 @@ private:
     bool unloaded_ = false;
     bool soundInputOpen_ = false;
 
-    // Where the main window's phone handlers go.
-    AbsentPhoneEvents phoneEvents_;
+    // PhoneWindow
+    void setPhoneStatusText(const QString& text) override { view_.setPhoneStatusText(text); }
+    AlarmBoxes* menuCamera() override { return cameraForm(0); }
+
+    PhoneEvents phoneEvents_{services_.voice, *this};
     std::array<CameraForm*, CameraCount> forms_{};
     std::array<std::unique_ptr<CameraLinks>, CameraCount> cameras_{};
     std::unique_ptr<engine::CaptureGraph> graph_;

@@ -2,6 +2,7 @@
 
 #include "engine/DetectionSettings.h"
 #include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/PhoneEvents.h"
 
 #include <QList>
 #include <QString>
@@ -15,12 +16,14 @@ class QWidget;
 namespace mainwindow {
 
 // One camera's settings form.
-class CameraForm {
+class CameraForm : public AlarmBoxes {
 public:
     virtual ~CameraForm() = default;
     // The window title, which is the camera's name.
     virtual QString cameraName() const = 0;
     virtual const engine::AlarmSettings& alarmSettings() const = 0;
+    // No voice modem exists: the "Phone Call" box is unticked and disabled.
+    virtual void disablePhoneCall() = 0;
     virtual engine::DetectionSettings detectionSettings() const = 0;
     // ProgressBar1, the motion level display.
     virtual void setProgressBar1(int value) = 0;
@@ -66,7 +69,8 @@ public:
     virtual void loadTraceWindow() = 0;
     virtual void unloadTraceWindow() = 0;
     virtual void centreOnScreen() = 0;
-    // Both modem lists, the saved choice applied to the panel's (-1 none, "Select Modem").
+    // Both modem lists, the saved choice applied to the panel's (-1 none, "Select Modem"); an
+    // empty list shows "No Modem Installed." and the wizard skips its modem page.
     virtual void fillModemLists(const QList<ModemList::Modem>& modems, std::int16_t saved) = 0;
     virtual void addWizardDeviceChoice(const QString& device) = 0;
 
@@ -77,17 +81,19 @@ public:
     virtual QString voiceRepeatText() const = 0;   // Text1
     virtual QString countDownText() const = 0;     // Text3
     virtual void setCountDownText(const QString& text) = 0;
-    virtual QString voiceModemText() const = 0; // Combo2
-    virtual bool recordActivities() const = 0;  // Check5
-    virtual QString VoipPortText() const = 0;   // VoipPort(0)
-    virtual bool AudioEnable() const = 0;       // Check3
-    virtual QString PasswordText() const = 0;   // the viewer password box
-    virtual QString loginNameText() const = 0;  // login_name
+    virtual bool modemChosen() const = 0;      // Combo2 has an entry selected
+    virtual bool recordActivities() const = 0; // Check5
+    virtual QString VoipPortText() const = 0;  // VoipPort(0)
+    virtual bool AudioEnable() const = 0;      // Check3
+    virtual QString PasswordText() const = 0;  // the viewer password box
+    virtual QString loginNameText() const = 0; // login_name
     virtual void setPanelEnabled(bool enabled) = 0;
     virtual void hideControlTab() = 0;
 
     // The window itself.
     virtual void ShowMess(const QString& text) = 0;
+    // Bar, the phone status text.
+    virtual void setPhoneStatusText(const QString& text) = 0;
     virtual void showCameraIndicators(std::int16_t camera, const QString& name) = 0;
     virtual void setAlertIcon(int camera, const QString& icon) = 0;
     virtual void setRecordIcon(int camera, const QString& icon) = 0;

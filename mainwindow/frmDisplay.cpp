@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -149,6 +150,10 @@ void frmDisplay::ShowMess(const QString& text) {
     Label5->setText(text);
 }
 
+void frmDisplay::setPhoneStatusText(const QString& text) {
+    settings_->SetStatusText(text);
+}
+
 // The forms of the start-up and the unload.
 
 CameraForm& frmDisplay::loadCameraForm(std::int16_t camera) {
@@ -225,17 +230,22 @@ void frmDisplay::centreOnScreen() {
 }
 
 void frmDisplay::fillModemLists(const QList<ModemList::Modem>& modems, std::int16_t saved) {
-    for (const ModemList::Modem& modem : modems) {
-        settings_->Combo2->addItem(modem.name, modem.lineDevice);
-        wizard_->Combo2->addItem(modem.name, modem.lineDevice);
+    {
+        // Filling a list chooses its first entry; a modem is opened only when the user or the
+        // store chooses it.
+        const QSignalBlocker quiet(settings_->Combo2);
+        for (const ModemList::Modem& modem : modems) {
+            settings_->Combo2->addItem(modem.name, modem.lineDevice);
+            wizard_->Combo2->addItem(modem.name, modem.lineDevice);
+        }
+        settings_->Combo2->setCurrentIndex(-1);
+        wizard_->Combo2->setCurrentIndex(-1);
     }
     if (modems.isEmpty()) {
+        settings_->Combo2->setEditText(QStringLiteral("No Modem Installed."));
         wizard_->setSkipModem();
         return;
     }
-    // Filling a list chooses its first entry; a modem is chosen only by the user or the store.
-    settings_->Combo2->setCurrentIndex(-1);
-    wizard_->Combo2->setCurrentIndex(-1);
     if (saved == -1)
         settings_->Combo2->setEditText(QStringLiteral("Select Modem"));
     else if (saved >= 0)
@@ -267,8 +277,8 @@ QString frmDisplay::countDownText() const {
 void frmDisplay::setCountDownText(const QString& text) {
     settings_->Text3->setText(text);
 }
-QString frmDisplay::voiceModemText() const {
-    return settings_->Combo2->currentText();
+bool frmDisplay::modemChosen() const {
+    return settings_->Combo2->currentIndex() >= 0;
 }
 bool frmDisplay::recordActivities() const {
     return settings_->Check5->isChecked();
@@ -353,8 +363,8 @@ void frmDisplay::closeMainWindow() {
     close();
 }
 
-void frmDisplay::InitModem(std::int32_t lineDevice, bool answer) {
-    system_->InitModem(lineDevice, answer);
+QString frmDisplay::InitModem(std::int32_t lineDevice, bool answer) {
+    return system_->InitModem(lineDevice, answer);
 }
 
 void frmDisplay::enableVideoTimer() {

@@ -46,6 +46,7 @@ public:
     MainSettings& ControlTab() { return *settings_; }
     frmCapDev* wizard() { return wizard_.get(); }
     void ShowMess(const QString& text) override;
+    void setPhoneStatusText(const QString& text) override;
 
     QLabel* Label5 = nullptr;
     QPushButton* Start_Button = nullptr;
@@ -90,7 +91,7 @@ private:
     QString voiceRepeatText() const override;
     QString countDownText() const override;
     void setCountDownText(const QString& text) override;
-    QString voiceModemText() const override;
+    bool modemChosen() const override;
     bool recordActivities() const override;
     QString VoipPortText() const override;
     bool AudioEnable() const override;
@@ -110,7 +111,7 @@ private:
     void closeMainWindow() override;
 
     // MainSettingsHost and WizardHost
-    void InitModem(std::int32_t lineDevice, bool answer) override;
+    QString InitModem(std::int32_t lineDevice, bool answer) override;
     void enableVideoTimer() override;
     frmSet* cameraSettings(int camera) override { return frmSets(camera); }
 

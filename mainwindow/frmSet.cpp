@@ -449,6 +449,44 @@ void frmSet::Check15_Click() {
     for (QWidget* widget : std::initializer_list<QWidget*>{Check2, Check3, Check5, Check7, Check9,
                                                            Check16, Label1, Text3})
         widget->setEnabled(!monitor);
+    if (phoneCallUnavailable_)
+        Check2->setEnabled(false);
+}
+
+void frmSet::disablePhoneCall() {
+    phoneCallUnavailable_ = true;
+    Check2->setChecked(false);
+    Check2->setEnabled(false);
+}
+
+QCheckBox* frmSet::alarmBoxControl(AlarmBox box) const {
+    switch (box) {
+    case AlarmBox::AlarmSound:
+        return Check1;
+    case AlarmBox::PhoneCall:
+        return Check2;
+    case AlarmBox::Appliance:
+        return Check16;
+    case AlarmBox::WebAlert:
+        return Check6;
+    }
+    return Check1;
+}
+
+int frmSet::alarmBox(AlarmBox box) const {
+    switch (alarmBoxControl(box)->checkState()) {
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    case Qt::Unchecked:
+        break;
+    }
+    return 0;
+}
+
+void frmSet::setAlarmBox(AlarmBox box, int value) {
+    alarmBoxControl(box)->setCheckState(value == 1 ? Qt::Checked : Qt::Unchecked);
 }
 
 void frmSet::Slider1_Change() {

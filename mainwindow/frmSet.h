@@ -65,6 +65,9 @@ public:
 
     // The alarm settings the controls show now; kept current as they change.
     const engine::AlarmSettings& alarmSettings() const override { return alarmSettings_; }
+    void disablePhoneCall() override;
+    int alarmBox(AlarmBox box) const override;
+    void setAlarmBox(AlarmBox box, int value) override;
     // The detection values of the controls, each box falling back on a bad or empty value as it
     // would on losing the focus. The activity-log switch is the main window's, left False here.
     engine::DetectionSettings detectionSettings() const override;
@@ -146,6 +149,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QCheckBox* alarmBoxControl(AlarmBox box) const;
     void buildPages();
     QWidget* buildTriggerPage();
     QWidget* buildVideoPage();
@@ -177,6 +181,8 @@ private:
     std::function<RunState()> runState_;
     std::function<void(bool)> dateOverlaySink_;
     engine::AlarmSettings alarmSettings_;
+    // No voice modem: the "Phone Call" box stays off whatever the mode.
+    bool phoneCallUnavailable_ = false;
     std::vector<NumericBox*> numericBoxes_;
     int activePage_ = 0;
     bool unloaded_ = false;

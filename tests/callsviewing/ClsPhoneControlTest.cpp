@@ -10,7 +10,7 @@ namespace {
 
 using C = ClsPhoneControl;
 
-class RecordingEvents : public PhoneControlEvents {
+class RecordingEvents : public CallEvents {
 public:
     void KeyPress(const QString& s) override { keys << s; }
     void Logging(const QString& s) override { logged << s; }

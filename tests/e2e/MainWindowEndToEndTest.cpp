@@ -1,33 +1,42 @@
 #include "ViewerClient.h"
+#include "callsviewing/ClsPhoneControl.h"
+#include "callsviewing/ClsTAPI.h"
+#include "callsviewing/LineWaveOut.h"
+#include "callsviewing/frmVoiceModem.h"
 #include "common/RuntimeError.h"
 #include "engine/cCheck.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/frmDisplay.h"
 #include "mainwindow/frmSet.h"
 #include "platform/audio/SoundInput.h"
+#include "platform/audio/Speech.h"
 #include "platform/audio/testing/RecordingSoundPlayer.h"
 #include "platform/capture/CapturePageDialogs.h"
 #include "platform/capture/GstCaptureSystem.h"
 #include "platform/net/TcpStreamSocket.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/settings/IniSettingsStore.h"
+#include "platform/telephony/SimProvider.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/testing/RecordingShell.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
 #include "tests/support/PumpUntil.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace mainwindow;
@@ -229,6 +238,110 @@ TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEveryth
     EXPECT_EQ(stored(QStringLiteral("CompressCodec")), QStringLiteral("0"));
     EXPECT_EQ(stored(QStringLiteral("cap_driver_index0")), QStringLiteral("Test Pattern"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("mask0"))));
+}
+
+// The voice modems of the sim telephony service.
+struct SimModems : ModemList {
+    explicit SimModems(platform::runtime::Runtime& runtime) : runtime(runtime) {}
+    QList<Modem> modems() override { return callsviewing::listModems(runtime, "Tavix"); }
+    platform::runtime::Runtime& runtime;
+};
+
+TEST_F(MainWindowEndToEnd, AlarmCallSpeaksTheMessageAndTheCallersMenuSwitchesTheAlarmSound) {
+    namespace tel = platform::telephony;
+    const QString registry = dir.filePath(QStringLiteral("components.ini"));
+    QProcess tool;
+    tool.start(QStringLiteral(TAVIX_REGSVR_PATH),
+               {QStringLiteral("--registry"), registry, QStringLiteral(TELVARO_LIBRARY_PATH)});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0);
+
+    tel::SimProvider& sim = tel::simProvider();
+    sim.reset();
+    sim.recordRequests();
+    sim.recordPlayed();
+    tel::SimLineConfig modem;
+    modem.name = "Sim voice modem";
+    modem.waveOutID = 100;
+    modem.waveInID = 200;
+    const std::uint32_t line = sim.addLine(modem);
+
+    callsviewing::ClsPhoneControl phone(callsviewing::PhoneControlServices{
+        rt,
+        [&] { return std::make_unique<callsviewing::frmVoiceModem>(rt, registry); },
+        [&] {
+            return std::make_unique<platform::audio::PacedSpeech>(
+                rt, std::make_unique<platform::audio::EspeakSynthesizer>());
+        },
+        [&](std::int32_t waveOutID) { return callsviewing::openCallWaveOut(rt, waveOutID); },
+    });
+    SimModems simModems(rt);
+
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    save(QStringLiteral("check10"), QStringLiteral("1")); // alarm sound
+    save(QStringLiteral("check20"), QStringLiteral("1")); // phone call
+    save(QStringLiteral("voicefile0"), QStringLiteral("Intruder in the hall"));
+    save(QStringLiteral("voicemodem"), QStringLiteral("0"));
+    save(QStringLiteral("voicephone1"), QStringLiteral("5551234"));
+    save(QStringLiteral("repeatvoice"), QStringLiteral("1"));
+    save(QStringLiteral("check1"), QStringLiteral("1")); // receive incoming calls
+
+    SystemServices s = services();
+    frmDisplay window(SystemServices{s.runtime, s.store, s.dialogs, s.sound, s.soundInput,
+                                     s.capture, s.newSocket, s.x10, phone, simModems, s.webAlert,
+                                     s.installation, s.appFolder, false, s.captureUsable});
+    ASSERT_TRUE(window.Form_Load());
+    QLabel* bar = window.ControlTab().findChild<QLabel*>(QStringLiteral("Bar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), QStringLiteral("Voice Modem"));
+    window.show();
+    awaitCamera(window);
+
+    window.Start_Button->click();
+    for (int i = 0; i < 12 && window.Startnow() != RunDetecting; ++i)
+        tick();
+    ASSERT_EQ(window.Startnow(), RunDetecting);
+    const auto dials = [&] { return sim.requestsOf(tel::SimFunction::lineMakeCall); };
+    for (int i = 0; i < 80 && dials().empty(); ++i)
+        tick();
+    ASSERT_EQ(dials().size(), 1u) << "the alarm placed no call";
+    EXPECT_EQ(dials()[0].text, QStringLiteral("5551234"));
+    window.Start_Button->click(); // stop detecting: no second alarm call
+    ASSERT_NE(window.Startnow(), RunDetecting);
+
+    ASSERT_TRUE(sim.connect(line));
+    for (int i = 0; i < 100 && phone.Callstatus() != callsviewing::ClsPhoneControl::CallIdle; ++i)
+        rt.advance(300);
+    ASSERT_EQ(phone.Callstatus(), callsviewing::ClsPhoneControl::CallIdle);
+    const QByteArray message = sim.played(100);
+    EXPECT_GT(message.size(), 8000); // more than half a second of 8 kHz 16-bit sound
+    EXPECT_TRUE(std::any_of(message.begin(), message.end(), [](char b) { return b != 0; }));
+
+    // The owner calls in, gives the access code and switches the alarm sound off.
+    ASSERT_TRUE(window.frmSets(0)->Check1->isChecked());
+    ASSERT_TRUE(sim.offerCall(line, QStringLiteral("5550199"), QStringLiteral("Owner")));
+    // Answered at the third ring.
+    for (std::uint32_t ring = 1;
+         ring <= 6 && phone.Callstatus() != callsviewing::ClsPhoneControl::CallPassword; ++ring) {
+        ASSERT_TRUE(sim.ring(line, ring));
+        rt.advance(200);
+    }
+    ASSERT_EQ(phone.Callstatus(), callsviewing::ClsPhoneControl::CallPassword);
+    rt.advance(3000); // the prompt plays
+    for (char digit : std::string("6091#")) {
+        ASSERT_TRUE(sim.sendDigit(line, digit));
+        rt.advance(200);
+    }
+    for (int i = 0; i < 20 && phone.Callstatus() != callsviewing::ClsPhoneControl::CallAccepted;
+         ++i)
+        rt.advance(100);
+    ASSERT_EQ(phone.Callstatus(), callsviewing::ClsPhoneControl::CallAccepted);
+    rt.advance(3000); // "Accept password" plays
+    ASSERT_TRUE(sim.sendDigit(line, '1'));
+    rt.advance(200);
+    EXPECT_FALSE(window.frmSets(0)->Check1->isChecked());
+    EXPECT_EQ(window.Label5->text(), QStringLiteral("Digit Received : 1"));
 }
 
 // Boxes cleared and never left hold no number when detection starts: each gives the worker

@@ -223,7 +223,7 @@ TEST(AgreementTest, LoginSucceededOnlyAfterIAgree) {
 
 struct QuietHost : MainSettingsHost, WizardHost {
     void ShowMess(const QString&) override {}
-    void InitModem(std::int32_t, bool) override {}
+    QString InitModem(std::int32_t, bool) override { return {}; }
     void enableVideoTimer() override {}
     frmSet* cameraSettings(int) override { return nullptr; }
     void ReloadSetting() override {}

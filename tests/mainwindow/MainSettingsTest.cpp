@@ -6,7 +6,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -29,10 +31,11 @@ InstallationSettings installation() {
 
 struct RecordingHost : MainSettingsHost {
     void ShowMess(const QString& text) override { status << text; }
-    void InitModem(std::int32_t lineDevice, bool answer) override {
+    QString InitModem(std::int32_t lineDevice, bool answer) override {
         modemOpens.push_back({lineDevice, answer});
         if (initFails)
-            throw std::runtime_error("no modem");
+            throw common::RuntimeError(429, QStringLiteral("The voice-modem library is missing"));
+        return QStringLiteral("Voice Modem");
     }
     void enableVideoTimer() override { ++timerEnables; }
     frmSet* cameraSettings(int camera) override { return camera == 0 ? camera0 : nullptr; }
@@ -287,6 +290,7 @@ TEST_F(MainSettingsTest, ReceiveIncomingCallReopensTheChosenModem) {
     panel->Combo2->addItem("First", 4);
     panel->Combo2->addItem("Second", 7);
     panel->Combo2->setCurrentIndex(1);
+    host.modemOpens.clear();
     panel->Check1->click();
     ASSERT_EQ(host.modemOpens.size(), 1u);
     EXPECT_EQ(host.modemOpens[0], std::make_pair(7, panel->Check1->isChecked()));
@@ -297,6 +301,30 @@ TEST_F(MainSettingsTest, ReceiveIncomingCallReopensTheChosenModem) {
     panel->Check1->click();
     EXPECT_EQ(host.status, QStringList{"Warning: May not allow switching !! "});
     EXPECT_NE(panel->Check1->isChecked(), before);
+}
+
+TEST_F(MainSettingsTest, ChoosingAModemOpensItsLineDeviceAndShowsTheResult) {
+    auto panel = loaded();
+    {
+        const QSignalBlocker quiet(panel->Combo2);
+        panel->Combo2->addItem("First", 4);
+        panel->Combo2->addItem("Second", 7);
+        panel->Combo2->setCurrentIndex(-1);
+    }
+    for (const bool answer : {false, true}) {
+        host.modemOpens.clear();
+        panel->Check1->setChecked(answer);
+        panel->Combo2->setCurrentIndex(answer ? 0 : 1);
+        ASSERT_EQ(host.modemOpens.size(), 1u);
+        EXPECT_EQ(host.modemOpens[0], std::make_pair(answer ? 4 : 7, answer));
+        EXPECT_EQ(panel->Bar->text(), "Voice Modem");
+    }
+
+    // An unusable control library is told, and the program goes on without calls.
+    host.initFails = true;
+    panel->Combo2->setCurrentIndex(1);
+    EXPECT_EQ(panel->Bar->text(),
+              "Voice calls are not available: The voice-modem library is missing");
 }
 
 TEST_F(MainSettingsTest, DialUpBoxAsksForAnAccountAndLogin) {

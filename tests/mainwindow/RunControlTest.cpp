@@ -15,7 +15,7 @@ struct RecordingHost : MainLoopHost {
     bool enabledThrows = false;
     bool detectThrows = false;
     int phoneBox = 0;
-    QString modem;
+    bool modemSelected = false;
     QString countDown = QStringLiteral("2");
     QStringList calls;
     QStringList status;
@@ -50,7 +50,7 @@ struct RecordingHost : MainLoopHost {
     QString countDownText() const override { return countDown; }
     void setCountDownText(const QString& text) override { countDown = text; }
     int phoneCallBox(int) const override { return phoneBox; }
-    QString voiceModemText() const override { return modem; }
+    bool modemChosen() const override { return modemSelected; }
     void beep() override { calls << QStringLiteral("beep"); }
     void setStartButtonIcon(const QString& icon) override { calls << icon; }
     void StartRemoteListener() override { calls << QStringLiteral("listener"); }
@@ -136,7 +136,7 @@ TEST_F(RunControlTest, PreStartCheckNeedsAModemOnlyForPhoneCalls) {
     EXPECT_EQ(host.status.last(), QStringLiteral("Select Voice modem and Key in phone number."));
     EXPECT_EQ(host.take(), (QStringList{"listener", "beep"}));
 
-    host.modem = QStringLiteral("Modem 1");
+    host.modemSelected = true;
     control.Start_Button_Click();
     EXPECT_EQ(control.Startnow(), RunCountDown);
     control.Start_Button_Click(); // back from the count-down

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,9 @@ public:
     explicit JournalCameraForm(Journal& journal) : journal_(journal) {}
     QString cameraName() const override { return QStringLiteral("Camera 1"); }
     const engine::AlarmSettings& alarmSettings() const override { return settings; }
+    void disablePhoneCall() override { journal_ << "disablePhoneCall"; }
+    int alarmBox(AlarmBox box) const override { return boxes.value(box); }
+    void setAlarmBox(AlarmBox box, int value) override { boxes[box] = value; }
     engine::DetectionSettings detectionSettings() const override { return detection; }
     void setProgressBar1(int) override {}
     void showCameraStatus(const QString&) override {}
@@ -54,6 +58,7 @@ public:
     }
 
     engine::AlarmSettings settings;
+    QMap<AlarmBox, int> boxes;
     engine::DetectionSettings detection;
     bool overlay = false;
     std::function<void(bool)> sink;
@@ -105,8 +110,8 @@ public:
     QString voiceRepeatText() const override { return QStringLiteral("2"); }
     QString countDownText() const override { return countDown; }
     void setCountDownText(const QString& text) override { countDown = text; }
-    QString voiceModemText() const override { return {}; }
-    bool recordActivities() const override { return false; }
+    bool modemChosen() const override { return false; }
+    bool recordActivities() const override { return recording; }
     QString VoipPortText() const override { return QStringLiteral("6000"); }
     bool AudioEnable() const override { return false; }
     QString PasswordText() const override { return {}; }
@@ -114,6 +119,7 @@ public:
     void setPanelEnabled(bool) override {}
     void hideControlTab() override {}
     void ShowMess(const QString& text) override { status = text; }
+    void setPhoneStatusText(const QString& text) override { phoneStatus = text; }
     void showCameraIndicators(std::int16_t camera, const QString& name) override {
         journal_ << QStringLiteral("showCameraIndicators %1 %2").arg(camera).arg(name);
     }
@@ -131,6 +137,8 @@ public:
     bool agree = true;
     QString countDown = QStringLiteral("10");
     QString status;
+    QString phoneStatus;
+    bool recording = false;
 
 private:
     Journal& journal_;
@@ -159,6 +167,12 @@ public:
 
 private:
     Journal& journal_;
+};
+
+class ListedModems : public ModemList {
+public:
+    QList<Modem> modems() override { return listed; }
+    QList<Modem> listed;
 };
 
 class JournalCapture : public platform::capture::CaptureSystem {
@@ -270,7 +284,7 @@ protected:
     JournalCapture capture{journal};
     JournalX10 x10{journal};
     JournalVoice voice{journal};
-    AbsentModemList modems;
+    ListedModems modems;
     RecordingWebAlert webAlert;
     // Valid until the system lets go of them.
     std::vector<FakeStreamSocket*> sockets;
@@ -292,6 +306,7 @@ TEST_F(SurveillanceSystemTest, StartsUpInItsOrder) {
         "capture.ListDevices",
         "device ---DisConnect---",
         "fillModemLists 0 -1",
+        "disablePhoneCall",
         "runAgreement",
         "runWizard",
         "chooseDevice Not Available",
@@ -416,6 +431,27 @@ TEST_F(SurveillanceSystemTest, WebAlertGetsWhatItsRequestIsMadeOf) {
     EXPECT_EQ(request.EncodeModulus, 187);
     EXPECT_EQ(request.DecodeExponent, 23);
     EXPECT_EQ(request.DecodeModulus, 187);
+}
+
+TEST_F(SurveillanceSystemTest, CallProgressGoesToThePhoneLogOnlyWhileActivitiesAreRecorded) {
+    ASSERT_TRUE(system->load());
+    ASSERT_NE(voice.events, nullptr);
+    const QString logFile = dir.filePath(QStringLiteral("Logfile.log"));
+    voice.events->Logging(QStringLiteral("Dialing : 5550100"));
+    EXPECT_EQ(view.status, QStringLiteral("Dialing : 5550100"));
+    EXPECT_FALSE(QFile::exists(logFile));
+
+    view.recording = true;
+    voice.events->Logging(QStringLiteral("Connected.."));
+    EXPECT_EQ(view.status, QStringLiteral("Connected.."));
+    QFile log(logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString line = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(line.contains(QStringLiteral(",\"Phone\",\"Connected..\""))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("Dialing")));
+
+    voice.events->ShowMess(QStringLiteral("The Phone Has Ring 1 times."));
+    EXPECT_EQ(view.phoneStatus, QStringLiteral("The Phone Has Ring 1 times."));
 }
 
 } // namespace
