@@ -1,7 +1,13 @@
-// What the atmodem provider puts on a modem's line: voice samples and dial strings.
+// The atmodem provider's modems from the configuration, and what it puts on a modem's line:
+// voice samples and dial strings.
 
 #include "platform/telephony/AtModemProvider.h"
 
+#include "platform/serial/SerialPort.h"
+
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -60,4 +66,35 @@ TEST(AtModemDialString, OnlyDialableCharactersReachTheCommandLine) {
         SCOPED_TRACE(c.address.toStdString());
         EXPECT_EQ(modemDialString(c.address), c.dialled);
     }
+}
+
+TEST(AtModemConfiguration, EachModemWithADeviceIsOneLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings file(dir.filePath(QStringLiteral("telephony.ini")), QSettings::IniFormat);
+    file.setValue(QStringLiteral("modem0/device"), QStringLiteral("/dev/ttyACM0"));
+    file.setValue(QStringLiteral("modem0/name"), QStringLiteral("Desk Voice Modem"));
+    file.setValue(QStringLiteral("modem1/name"), QStringLiteral("No Device"));
+    file.setValue(QStringLiteral("modem2/device"), QStringLiteral("/dev/ttyUSB1"));
+    file.setValue(QStringLiteral("modem4/device"), QStringLiteral("/dev/ttyUSB4")); // after a gap
+    file.sync();
+    QStringList opened;
+    AtModemProvider provider([&](const QString& device) {
+        opened << device;
+        return std::unique_ptr<platform::serial::SerialPort>();
+    });
+    ASSERT_TRUE(provider.configure(file));
+    ASSERT_EQ(provider.lineCount(), 2u);
+    EXPECT_EQ(provider.phoneCount(), 2u);
+    EXPECT_EQ(provider.lineCaps(0)->name, "Desk Voice Modem");
+    // Without a name, the device is the name.
+    EXPECT_EQ(provider.lineCaps(1)->name, "/dev/ttyUSB1");
+    EXPECT_EQ(provider.lineCaps(1)->waveOutID, 1u);
+    EXPECT_FALSE(provider.lineCaps(1)->waveInID);
+    EXPECT_EQ(provider.lineCaps(2), nullptr);
+    EXPECT_TRUE(opened.isEmpty()); // nothing is opened before a line is
+
+    QSettings empty(dir.filePath(QStringLiteral("none.ini")), QSettings::IniFormat);
+    EXPECT_FALSE(provider.configure(empty));
+    EXPECT_EQ(provider.lineCount(), 0u);
 }
