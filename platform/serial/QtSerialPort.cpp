@@ -20,7 +20,12 @@ QString portDeviceName(const settings::SettingsStore& store, int port) {
 }
 
 QtSerialPort::QtSerialPort(const settings::SettingsStore& store)
-    : store_(store), port_(std::make_unique<QSerialPort>()) {
+    : store_(&store), port_(std::make_unique<QSerialPort>()) {
+    connect(port_.get(), &QSerialPort::readyRead, this, &QtSerialPort::readArrived);
+}
+
+QtSerialPort::QtSerialPort(QString devicePath)
+    : devicePath_(std::move(devicePath)), port_(std::make_unique<QSerialPort>()) {
     connect(port_.get(), &QSerialPort::readyRead, this, &QtSerialPort::readArrived);
 }
 
@@ -33,7 +38,7 @@ void QtSerialPort::open() {
         throw common::RuntimeError(ErrPortOpen, QStringLiteral("Port already open"));
     if (commPort() < 1 || commPort() > 16)
         throw common::RuntimeError(ErrInvalidPropertyValue, QStringLiteral("Invalid port number"));
-    port_->setPortName(portDeviceName(store_, commPort()));
+    port_->setPortName(store_ ? portDeviceName(*store_, commPort()) : devicePath_);
     if (!port_->open(QIODevice::ReadWrite))
         throw common::RuntimeError(ErrPortNotOpen, port_->errorString());
     port_->setFlowControl(QSerialPort::NoFlowControl);

@@ -22,6 +22,8 @@ class QtSerialPort : public QObject, public SerialPort {
     Q_OBJECT
 public:
     explicit QtSerialPort(const settings::SettingsStore& store);
+    // A port on one device path, whatever the chosen port number (a voice modem's device).
+    explicit QtSerialPort(QString devicePath);
     ~QtSerialPort() override;
 
     void open() override;
@@ -37,7 +39,8 @@ protected:
 private:
     void readArrived();
 
-    const settings::SettingsStore& store_;
+    const settings::SettingsStore* store_ = nullptr;
+    QString devicePath_;
     std::unique_ptr<QSerialPort> port_;
 };
 

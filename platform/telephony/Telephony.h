@@ -208,6 +208,15 @@ inline constexpr std::uint32_t LINECALLPARTYID_PARTIAL = 0x10;
 inline constexpr std::uint32_t LINECALLPARTYID_UNKNOWN = 0x20;
 inline constexpr std::uint32_t LINECALLPARTYID_UNAVAIL = 0x40;
 
+// Modes of the BUSY, DIALTONE and DISCONNECTED call states (LINE_CALLSTATE dwParam2).
+inline constexpr std::uint32_t LINEBUSYMODE_UNKNOWN = 0x4;
+inline constexpr std::uint32_t LINEDIALTONEMODE_UNKNOWN = 0x10;
+inline constexpr std::uint32_t LINEDISCONNECTMODE_NORMAL = 0x1;
+inline constexpr std::uint32_t LINEDISCONNECTMODE_BUSY = 0x20;
+inline constexpr std::uint32_t LINEDISCONNECTMODE_NOANSWER = 0x40;
+inline constexpr std::uint32_t LINEDISCONNECTMODE_UNAVAIL = 0x800;
+inline constexpr std::uint32_t LINEDISCONNECTMODE_NODIALTONE = 0x1000;
+
 // Line device states (LINE_LINEDEVSTATE dwParam1; lineSetStatusMessages).
 inline constexpr std::uint32_t LINEDEVSTATE_OTHER = 0x1;
 inline constexpr std::uint32_t LINEDEVSTATE_RINGING = 0x2;

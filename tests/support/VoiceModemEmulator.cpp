@@ -1,0 +1,164 @@
+#include "VoiceModemEmulator.h"
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+constexpr char DLE = '\x10';
+constexpr char ETX = '\x03';
+} // namespace
+
+VoiceModemEmulator::VoiceModemEmulator() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+        throw std::runtime_error("no pty");
+    devicePath_ = QString::fromLocal8Bit(ptsname(master_));
+    // Held open so that the master reports no hang-up before the program opens the device; raw,
+    // so that the line discipline neither echoes nor translates the voice data.
+    keeper_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
+    termios raw{};
+    if (keeper_ < 0 || tcgetattr(keeper_, &raw) != 0)
+        throw std::runtime_error("no pty");
+    cfmakeraw(&raw);
+    tcsetattr(keeper_, TCSANOW, &raw);
+    notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readable(); });
+}
+
+VoiceModemEmulator::~VoiceModemEmulator() {
+    notifier_.reset();
+    ::close(keeper_);
+    ::close(master_);
+}
+
+void VoiceModemEmulator::ring() {
+    sendLine("RING");
+}
+
+void VoiceModemEmulator::callerId(const QByteArray& number, const QByteArray& name) {
+    sendLine("DATE = 1219");
+    sendLine("TIME = 0840");
+    sendLine("NMBR = " + number);
+    if (!name.isEmpty())
+        sendLine("NAME = " + name);
+}
+
+void VoiceModemEmulator::shielded(char code) {
+    send(QByteArray(1, DLE) + code);
+}
+
+void VoiceModemEmulator::sendLine(const QByteArray& line) {
+    send("\r\n" + line + "\r\n");
+}
+
+int VoiceModemEmulator::count(const QString& prefix) const {
+    int n = 0;
+    for (const QString& c : commands_)
+        n += c.startsWith(prefix);
+    return n;
+}
+
+void VoiceModemEmulator::readable() {
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0)
+            return; // EAGAIN, or EIO while no one holds the other side open
+        for (ssize_t i = 0; i < n; ++i)
+            take(buffer[i]);
+    }
+}
+
+void VoiceModemEmulator::take(char c) {
+    if (receivingVoice_) {
+        if (dlePending_) {
+            dlePending_ = false;
+            if (c == DLE) {
+                voice_.append(DLE);
+            } else if (c == ETX) {
+                receivingVoice_ = false;
+                reply("OK");
+            }
+            return;
+        }
+        if (c == DLE)
+            dlePending_ = true;
+        else
+            voice_.append(c);
+        return;
+    }
+    if (c == '\r') {
+        const QByteArray line = std::exchange(line_, {}).trimmed();
+        if (echo_ && !silent_)
+            send(line + "\r");
+        if (!line.isEmpty())
+            command(line);
+        return;
+    }
+    if (c != '\n')
+        line_.append(c);
+}
+
+void VoiceModemEmulator::command(const QByteArray& line) {
+    commands_ << QString::fromLatin1(line);
+    const QByteArray upper = line.toUpper();
+    if (!upper.startsWith("AT")) {
+        reply("ERROR");
+        return;
+    }
+    const QByteArray body = upper.mid(2);
+    if (body == "Z") {
+        echo_ = true;
+        offHook_ = false;
+        reply("OK");
+    } else if (body == "E0" || body == "E1") {
+        reply("OK");
+        echo_ = body == "E1";
+    } else if (body == "+FCLASS=8" || body.startsWith("+VSM=") || body == "+VCID=1" ||
+               body.isEmpty()) {
+        reply("OK");
+    } else if (body.startsWith("D")) {
+        offHook_ = true;
+        if (!dialResult_.isEmpty())
+            reply(dialResult_);
+        if (dialResult_ != "VCON")
+            offHook_ = false;
+    } else if (body == "A") {
+        offHook_ = true;
+        reply("VCON");
+    } else if (body == "H" || body == "H0") {
+        offHook_ = false;
+        reply("OK");
+    } else if (body.startsWith("+VTS=")) {
+        // Tones are the single characters between commas; a bracketed tone is a pause.
+        for (const QByteArray& tone : body.mid(5).split(','))
+            if (tone.size() == 1)
+                tones_.append(tone);
+        reply("OK");
+    } else if (body == "+VTX" && offHook_) {
+        receivingVoice_ = true;
+        reply("CONNECT");
+    } else {
+        reply("ERROR");
+    }
+}
+
+void VoiceModemEmulator::reply(const QByteArray& text) {
+    if (!silent_)
+        sendLine(text);
+}
+
+void VoiceModemEmulator::send(const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            throw std::runtime_error("pty write failed");
+        if (n > 0)
+            done += n;
+    }
+}

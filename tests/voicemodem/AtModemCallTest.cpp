@@ -1,0 +1,228 @@
+// The control over the atmodem provider and a voice modem emulated on a pty, in real time.
+
+#include "DeckFixture.h"
+#include "PumpUntil.h"
+#include "VoiceModemEmulator.h"
+
+#include "platform/runtime/QtRuntime.h"
+#include "platform/telephony/AtModemProvider.h"
+#include "platform/telephony/Service.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+namespace voicemodem::test {
+namespace {
+
+namespace tel = platform::telephony;
+
+tel::AtModemProvider& atmodem() {
+    return tel::atModemProvider();
+}
+
+// PCM of n samples whose upper bytes walk through every value, DLE (0x10 as a voice sample)
+// included.
+QByteArray rampPcm(int samples) {
+    QByteArray pcm(samples * 2, Qt::Uninitialized);
+    for (int i = 0; i < samples; ++i)
+        qToLittleEndian(static_cast<std::int16_t>(((i % 256) - 128) * 256 + 7), pcm.data() + 2 * i);
+    return pcm;
+}
+
+class AtModemCallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QSettings file(dir.filePath(QStringLiteral("telephony.ini")), QSettings::IniFormat);
+        file.setValue(QStringLiteral("provider"), QStringLiteral("atmodem"));
+        file.setValue(QStringLiteral("modem0/device"), modem.devicePath());
+        file.setValue(QStringLiteral("modem0/name"), QStringLiteral("Desk Voice Modem"));
+        file.sync();
+        ASSERT_TRUE(atmodem().configure(file));
+        tel::svc().useProvider(atmodem());
+        atmodem().setTimeouts(
+            {.replyMs = 800, .dialMs = 2000, .ringGapMs = 1500, .playLeadMs = 100});
+    }
+    void TearDown() override {
+        deck_.reset();
+        atmodem().setTimeouts({});
+        sim().reset();
+    }
+
+    LineDeck& deck() {
+        if (!deck_)
+            deck_ = std::make_unique<LineDeck>(state, runtime, dialogs, events);
+        return *deck_;
+    }
+    bool logged(const QString& entry, int timeoutMs = 5000) {
+        return testsupport::pumpUntil([&] { return events.log.contains(entry); }, timeoutMs);
+    }
+    std::string log() const { return events.log.join(QLatin1Char(' ')).toStdString(); }
+
+    // Dials out and waits for the far end to answer.
+    void connectedCall(const QString& number = QStringLiteral("5551234")) {
+        deck().OpenModem(0, false, true);
+        deck().MakeCall({}, {}, number, false);
+        ASSERT_TRUE(logged(QStringLiteral("Connected(0,-1)"))) << log();
+    }
+    std::unique_ptr<tel::WaveOut> openPlay() {
+        std::int32_t result = -1;
+        auto out = tel::waveOutOpen(0, tel::WaveFormat{}, runtime, &result);
+        EXPECT_EQ(result, 0);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    VoiceModemEmulator modem;
+    platform::runtime::QtRuntime runtime;
+    TelephonyState state;
+    RecordingDialogs dialogs;
+    RecordingEvents events;
+    std::unique_ptr<LineDeck> deck_;
+};
+
+TEST_F(AtModemCallTest, TheModemIsNamedProbedAndInitialisedForVoice) {
+    EXPECT_EQ(deck().NumberOfModems(), 1);
+    EXPECT_EQ(deck().GetModemName(0), QStringLiteral("Desk Voice Modem"));
+    // Voice, the 8 kHz 16-bit format, touch tones, caller id; no handset, speaker or levels.
+    EXPECT_EQ(deck().GetModemCaps(0), 1 + 2 + 64 + 128);
+    deck().OpenModem(0, false, true);
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return modem.count(QStringLiteral("AT+VCID")) == 1; }));
+    // The probe's short open began it as well.
+    EXPECT_EQ(modem.commands().mid(modem.commands().size() - 5),
+              (QStringList{"ATZ", "ATE0", "AT+FCLASS=8", "AT+VSM=1,8000", "AT+VCID=1"}));
+    EXPECT_TRUE(events.errors().isEmpty()) << log();
+}
+
+TEST_F(AtModemCallTest, AnAlarmCallDialsPlaysTheMessageAndHangsUp) {
+    connectedCall();
+    EXPECT_EQ(modem.count(QStringLiteral("ATDT5551234")), 1);
+    const QByteArray message = rampPcm(4000); // half a second
+    auto play = openPlay();
+    ASSERT_TRUE(play);
+    play->write(message.left(3000));
+    play->write(message.mid(3000));
+    bool played = false;
+    play->whenPlayed([&] { played = true; });
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return played; })) << log();
+    // Every sample arrived, DLE doubling undone by the modem, as 8-bit unsigned linear.
+    ASSERT_EQ(modem.voice().size(), 4000);
+    for (int i = 0; i < 4000; ++i)
+        ASSERT_EQ(static_cast<std::uint8_t>(modem.voice()[i]), i % 256) << "sample " << i;
+    EXPECT_FALSE(modem.receivingVoice());
+    deck().Hangup();
+    ASSERT_TRUE(logged(QStringLiteral("Disconnected()"))) << log();
+    EXPECT_FALSE(modem.offHook());
+    EXPECT_TRUE(events.errors().isEmpty()) << log();
+}
+
+TEST_F(AtModemCallTest, APagerCallSendsTheCodeAsTones) {
+    connectedCall(QStringLiteral("(555) 123-4"));
+    EXPECT_EQ(modem.count(QStringLiteral("ATDT5551234")), 1);
+    deck().MakeCall({}, {}, QStringLiteral("4711#"), false);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return modem.tones() == "4711#"; }))
+        << modem.tones().toStdString();
+    deck().Hangup();
+    ASSERT_TRUE(logged(QStringLiteral("Disconnected()"))) << log();
+    EXPECT_TRUE(events.errors().isEmpty()) << log();
+}
+
+TEST_F(AtModemCallTest, ADialStringWithModemCommandsInItNeverReachesTheModem) {
+    deck().OpenModem(0, false, true);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return modem.count(QStringLiteral("AT+VCID")); }));
+    deck().MakeCall({}, {}, QStringLiteral("555;AT"), false);
+    ASSERT_TRUE(logged(QStringLiteral("Error(12,Failed To Make Call)"))) << log();
+    EXPECT_EQ(modem.count(QStringLiteral("ATD")), 0);
+}
+
+TEST_F(AtModemCallTest, AnIncomingCallWithCallerIdIsAnsweredAtTheThirdRingAndHearsDigits) {
+    events.onEvent = [&](const QString& entry) {
+        if (entry == QLatin1String("IncomingCall(3)"))
+            deck().Answer();
+    };
+    deck().OpenModem(0, false, true);
+    modem.ring();
+    ASSERT_TRUE(logged(QStringLiteral("IncomingCall(1)"))) << log();
+    modem.callerId("5550199", "SMITH JOHN");
+    modem.ring();
+    ASSERT_TRUE(logged(QStringLiteral("IncomingCall(2)"))) << log();
+    EXPECT_TRUE(events.log.contains(QStringLiteral("CallerID(5550199,SMITH JOHN,12)"))) << log();
+    EXPECT_EQ(modem.count(QStringLiteral("ATA")), 0);
+    modem.ring();
+    ASSERT_TRUE(logged(QStringLiteral("Connected(0,-1)"))) << log();
+    EXPECT_EQ(modem.count(QStringLiteral("ATA")), 1);
+    for (const char digit : {'1', '2', '3', '4', '#'})
+        modem.shielded(digit);
+    ASSERT_TRUE(logged(QStringLiteral("DigitReceived(#)"))) << log();
+    QStringList digits;
+    for (const QString& entry : events.log)
+        if (entry.startsWith(QLatin1String("DigitReceived(")))
+            digits << entry.mid(14, 1);
+    EXPECT_EQ(digits, (QStringList{"1", "2", "3", "4", "#"}));
+    modem.farEndHangup();
+    ASSERT_TRUE(logged(QStringLiteral("Disconnected()"))) << log();
+    EXPECT_TRUE(events.errors().isEmpty()) << log();
+}
+
+TEST_F(AtModemCallTest, ACallerWhoStopsRingingLeavesTheLineIdle) {
+    deck().OpenModem(0, false, true);
+    modem.ring();
+    ASSERT_TRUE(logged(QStringLiteral("IncomingCall(1)"))) << log();
+    ASSERT_TRUE(logged(QStringLiteral("Disconnected()"))) << log();
+    EXPECT_EQ(modem.count(QStringLiteral("ATA")), 0);
+}
+
+TEST_F(AtModemCallTest, DialsThatFailEndAsDisconnectedCallsWithoutConnecting) {
+    for (const char* result : {"BUSY", "NO DIALTONE", "NO CARRIER", "ERROR"}) {
+        SCOPED_TRACE(result);
+        modem.setDialResult(result);
+        events.log.clear();
+        deck().OpenModem(0, false, true);
+        deck().MakeCall({}, {}, QStringLiteral("5551234"), false);
+        ASSERT_TRUE(logged(QStringLiteral("Disconnected()"))) << log();
+        EXPECT_FALSE(events.log.contains(QStringLiteral("Connected(0,-1)"))) << log();
+        EXPECT_FALSE(modem.offHook());
+        EXPECT_TRUE(events.errors().isEmpty()) << log();
+    }
+}
+
+TEST_F(AtModemCallTest, TheFarEndHangingUpMidMessageStopsThePlayingAndEndsTheCall) {
+    connectedCall();
+    auto play = openPlay();
+    ASSERT_TRUE(play);
+    play->write(rampPcm(40000)); // five seconds
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return modem.voice().size() > 1000; }));
+    modem.farEndHangup();
+    ASSERT_TRUE(logged(QStringLiteral("Disconnected()"))) << log();
+    EXPECT_LT(modem.voice().size(), 40000);
+    EXPECT_FALSE(modem.receivingVoice());
+    EXPECT_FALSE(modem.offHook());
+    EXPECT_EQ(modem.commands().last(), QStringLiteral("ATH"));
+}
+
+TEST_F(AtModemCallTest, AModemThatFallsSilentMidMessageEndsTheCallInBoundedTime) {
+    connectedCall();
+    auto play = openPlay();
+    ASSERT_TRUE(play);
+    modem.setSilent(true);
+    play->write(rampPcm(800));
+    bool played = false;
+    play->whenPlayed([&] { played = true; });
+    ASSERT_TRUE(logged(QStringLiteral("Disconnected()"), 10000)) << log();
+    EXPECT_FALSE(played);
+}
+
+TEST_F(AtModemCallTest, ASilentModemFailsTheDialInBoundedTime) {
+    modem.setSilent(true);
+    deck().OpenModem(0, false, true);
+    deck().MakeCall({}, {}, QStringLiteral("5551234"), false);
+    ASSERT_TRUE(logged(QStringLiteral("Disconnected()"), 10000)) << log();
+    EXPECT_FALSE(events.log.contains(QStringLiteral("Connected(0,-1)"))) << log();
+    // Nothing went on the line while the modem was not answering its set-up.
+    EXPECT_EQ(modem.count(QStringLiteral("ATD")), 0);
+}
+
+} // namespace
+} // namespace voicemodem::test
