@@ -116,11 +116,6 @@ public:
     void UnloadAllObject() override {}
 };
 
-class AbsentWebAlert : public WebAlert {
-public:
-    void PendrixAlert(const WebAlertRequest&) override {}
-};
-
 // The main window's side of the phone (touch-tone menu, phone status and phone log) until it
 // lands: the controller's reports go nowhere.
 class AbsentPhoneEvents : public callsviewing::CallEvents {
