@@ -75,8 +75,9 @@ frmSet::frmSet(platform::settings::SettingsStore& store, platform::runtime::Runt
     : QWidget(parent), settings_(store), runtime_(runtime), camIndex_(camIndex),
       runState_(std::move(runState)) {
     setObjectName(QStringLiteral("frmSet"));
-    setMinimumSize(MinimumWidth, MinimumHeight);
     buildPages();
+    // Never smaller than the pages need, so the schedule rows show whole days.
+    setMinimumSize(layout()->minimumSize().expandedTo(QSize(MinimumWidth, MinimumHeight)));
     wireCouplings();
     keepAlarmSettingsCurrent();
 }
