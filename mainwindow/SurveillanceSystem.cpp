@@ -179,7 +179,11 @@ void SurveillanceSystem::chooseCaptureDevice(std::int16_t camera, const QString&
     if (!device.isEmpty()) {
         guarded([&] { graph_->MyConnect(device, camera); });
         if (armed)
-            guarded([&] { worker->startDetection(form->detectionSettings()); });
+            guarded([&] {
+                engine::DetectionSettings values = form->detectionSettings();
+                values.writelog = view_.recordActivities();
+                worker->startDetection(values);
+            });
     } else {
         guarded([&] { graph_->Dellink(camera); });
         worker->isEnable = false;
