@@ -3,9 +3,11 @@
 #include "callsviewing/LineWaveOut.h"
 #include "callsviewing/frmVoiceModem.h"
 #include "common/RuntimeError.h"
+#include "engine/TraceLog.h"
 #include "mainwindow/DefaultAlarmSound.h"
 #include "mainwindow/InstallationSettings.h"
 #include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/WebServiceAlert.h"
 #include "mainwindow/frmDisplay.h"
 #include "platform/audio/GsmSoundInput.h"
 #include "platform/audio/SoundPlayer.h"
@@ -13,6 +15,7 @@
 #include "platform/capture/CaptureCheck.h"
 #include "platform/capture/CapturePageDialogs.h"
 #include "platform/capture/GstCaptureSystem.h"
+#include "platform/net/HttpGet.h"
 #include "platform/net/TcpStreamSocket.h"
 #include "platform/runtime/InstanceLock.h"
 #include "platform/runtime/QtRuntime.h"
@@ -100,7 +103,9 @@ int main(int argc, char** argv) {
         },
     });
     TelephonyModems modems(runtime);
-    mainwindow::AbsentWebAlert webAlert;
+    platform::net::QtHttpGet http;
+    mainwindow::WebServiceAlert webAlert(http,
+                                         [](const QString& line) { engine::TraceLine(line); });
 
     mainwindow::frmDisplay window(mainwindow::SystemServices{
         runtime,

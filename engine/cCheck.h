@@ -63,6 +63,8 @@ public:
     // level counted from now, and the detection values taken as they are at this moment.
     void startDetection(const DetectionSettings& values);
     const DetectionSettings& detection() const { return detection_; }
+    // The JPEG quality of the next snapshot, until detection starts again.
+    void setPicQuality(std::int16_t quality) { detection_.iPicQuality = quality; }
     // "Display Time/Date" switched while the camera runs.
     void setDateOverlay(bool on) { detection_.lbDtimedate = on; }
     void setFMain(MainWindowLink* mainWindow) { mainWindow_ = mainWindow; }
@@ -107,6 +109,9 @@ public:
     const cDIBSection& surface() const { return surface_; }
     bool alarmPending() const { return pending_.pending; }
     QString maskPath() const;
+    const DetectionMask& mask() const { return mask_; }
+    // Writes the mask file through a temporary file; failures are ignored.
+    void SaveMask();
 
 private:
     struct PendingAlarm {
@@ -117,7 +122,6 @@ private:
     void setStatus(AlarmStatus status) { status_ = status; }
     void AlertRemoteViewers(std::int16_t camera);
     void LoadMask(int width, int height);
-    void SaveMask();
     bool MeasureMotion();
     void EndAlarm();
     bool StartVoiceCall();

@@ -106,9 +106,4 @@ public:
     void UnloadAllObject() override {}
 };
 
-class AbsentWebAlert : public WebAlert {
-public:
-    void PendrixAlert(const WebAlertRequest&) override {}
-};
-
 } // namespace mainwindow

@@ -10,6 +10,8 @@
 #include "platform/settings/RandomDigits.h"
 #include "platform/settings/SettingsStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 
 namespace mainwindow {
@@ -166,6 +168,51 @@ void SurveillanceSystem::FirstActivation() {
     guarded([&] { graph_->MyConnect(device, 0); });
     run_->VideoTimer().setInterval(RunControl::RunningInterval);
     run_->VideoTimer().setEnabled(true);
+}
+
+void SurveillanceSystem::chooseCaptureDevice(std::int16_t camera, const QString& device) {
+    engine::cCheck* worker = CameraWorker(camera);
+    CameraForm* form = cameraForm(camera);
+    if (!worker || !form)
+        return;
+    const bool armed = run_->Startnow() == RunDetecting && worker->isEnable && !worker->IsStop;
+    guarded([&] { run_->VideoTimer().setEnabled(false); });
+    if (armed)
+        worker->IsStop = true;
+    if (!device.isEmpty()) {
+        guarded([&] { graph_->MyConnect(device, camera); });
+        if (armed)
+            guarded([&] {
+                engine::DetectionSettings values = form->detectionSettings();
+                values.writelog = view_.recordActivities();
+                worker->startDetection(values);
+            });
+    } else {
+        guarded([&] { graph_->Dellink(camera); });
+        worker->isEnable = false;
+        guarded([&] { graph_->CamDisconnect(camera); });
+        guarded([&] { setPowerIcon(camera, IconOff); });
+        guarded([&] {
+            services_.store.SaveSetting(SettingsApp, SettingsSection,
+                                        engine::CaptureDriverKey + QString::number(camera),
+                                        engine::NotAvailable);
+        });
+        guarded([&] {
+            const QString pin = QDir(services_.appFolder)
+                                    .filePath(QStringLiteral("PreviewConfig%1.pin").arg(camera));
+            if (QFile::exists(pin))
+                QFile::remove(pin);
+        });
+    }
+    guarded([&] { run_->VideoTimer().setEnabled(true); });
+}
+
+void SurveillanceSystem::CapFilterConfig(std::int16_t camera) {
+    guarded([&] { graph_->CapFilterConfig(camera); });
+}
+
+void SurveillanceSystem::PreviewPinConfig(std::int16_t camera) {
+    guarded([&] { graph_->PreviewPinConfig(camera); });
 }
 
 bool SurveillanceSystem::closeRequested() {

@@ -81,6 +81,13 @@ public:
     bool loaded() const { return loaded_; }
     // The window's first activation: connects camera 0's chosen device and starts the loop.
     void FirstActivation();
+    // Combo3 of a camera's settings form: connects the device, or with an empty device
+    // disconnects the camera. A camera detecting stops for the switch and is armed again after
+    // it; every step on its own, with the main loop's timer held meanwhile.
+    void chooseCaptureDevice(std::int16_t camera, const QString& device);
+    // The capture filter's and the capture pin's property pages of the camera.
+    void CapFilterConfig(std::int16_t camera);
+    void PreviewPinConfig(std::int16_t camera);
     // The window's close request: true lets the close proceed.
     bool closeRequested();
     // Saves and releases everything; each step on its own, so a failing one skips no later save.

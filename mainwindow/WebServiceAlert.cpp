@@ -9,42 +9,40 @@
 namespace mainwindow {
 
 WebServiceAlert::WebServiceAlert(platform::net::HttpGet& http,
-                                 const InstallationSettings& installation, WebAlertSource source)
-    : http_(http), installation_(installation), source_(std::move(source)) {}
+                                 std::function<void(const QString&)> trace)
+    : http_(http), trace_(std::move(trace)) {}
 
-QUrl WebServiceAlert::requestAddress(std::int32_t code) const {
-    const QString base = PxRSA_Encode::DecodeNumbers(
-        installation_.WebServiceBase, installation_.DecodeExponent, installation_.DecodeModulus);
+QUrl WebServiceAlert::requestAddress(const WebAlertRequest& request, std::int32_t code) {
+    const QString base = PxRSA_Encode::DecodeNumbers(request.WebServiceBase, request.DecodeExponent,
+                                                     request.DecodeModulus);
     QUrl url(base + QStringLiteral("PxLogin.php"), QUrl::StrictMode);
     if (base.isEmpty() || !url.isValid() ||
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
         url.host().isEmpty())
         return {};
     const QString key =
-        PxRSA_Encode::EncodeText(source_.runKey ? source_.runKey() : QString(),
-                                 installation_.EncodeExponent, installation_.EncodeModulus);
+        PxRSA_Encode::EncodeText(request.RemoteKey, request.EncodeExponent, request.EncodeModulus);
     // The login is the user's own text: escaped, so it cannot add keys to the query.
     QUrlQuery query;
     query.setQueryItems({{QStringLiteral("app"), QStringLiteral("pxc")},
                          {QStringLiteral("ver"), QStringLiteral("001")},
                          {QStringLiteral("function"), QString::number(code)}});
     QString text = query.toString(QUrl::FullyEncoded);
-    text +=
-        QStringLiteral("&uid=") +
-        QString::fromLatin1(QUrl::toPercentEncoding(source_.login ? source_.login() : QString()));
+    text += QStringLiteral("&uid=") + QString::fromLatin1(QUrl::toPercentEncoding(request.login));
     text += QStringLiteral("&key=") + key;
     url.setQuery(text, QUrl::StrictMode);
     return url;
 }
 
-void WebServiceAlert::WebServiceRequest(std::int32_t code) noexcept {
+void WebServiceAlert::WebServiceRequest(const WebAlertRequest& request,
+                                        std::int32_t code) noexcept {
     try {
         if (http_.busy())
             http_.stop();
-        const QUrl address = requestAddress(code);
+        const QUrl address = requestAddress(request, code);
         if (address.isEmpty()) {
-            if (source_.trace)
-                source_.trace(QStringLiteral("Web alert not sent: no web service address"));
+            if (trace_)
+                trace_(QStringLiteral("Web alert not sent: no web service address"));
             return;
         }
         http_.get(address);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/InstallationSettings.h"
+#include "mainwindow/MainWindowSeams.h"
 
 #include <QString>
 #include <QUrl>
@@ -12,32 +12,25 @@ class HttpGet;
 
 namespace mainwindow {
 
-// What an alert request carries besides the installation's values, read when it is sent.
-struct WebAlertSource {
-    std::function<QString()> runKey; // RemoteKey
-    std::function<QString()> login;  // the "login" box
-    // A diagnostic line when no request can be sent.
-    std::function<void(const QString&)> trace;
-};
-
 // The main window's web-service alert: one GET naming the user and carrying the run key in the
 // codec's form; nothing is read back and nothing of it ever fails an alarm.
-class WebServiceAlert {
+class WebServiceAlert : public WebAlert {
 public:
-    WebServiceAlert(platform::net::HttpGet& http, const InstallationSettings& installation,
-                    WebAlertSource source);
+    // trace: a diagnostic line when no request can be sent.
+    WebServiceAlert(platform::net::HttpGet& http, std::function<void(const QString&)> trace = {});
 
-    void PendrixAlert() noexcept { WebServiceRequest(13); }
-    void WebServiceRequest(std::int32_t code) noexcept;
+    void PendrixAlert(const WebAlertRequest& request) noexcept override {
+        WebServiceRequest(request, 13);
+    }
+    void WebServiceRequest(const WebAlertRequest& request, std::int32_t code) noexcept;
 
     // The address a request sends, or an empty address when the base address is empty or not a
     // web address.
-    QUrl requestAddress(std::int32_t code) const;
+    static QUrl requestAddress(const WebAlertRequest& request, std::int32_t code);
 
 private:
     platform::net::HttpGet& http_;
-    InstallationSettings installation_;
-    WebAlertSource source_;
+    std::function<void(const QString&)> trace_;
 };
 
 } // namespace mainwindow

@@ -1,43 +1,56 @@
 #include "mainwindow/WeekScheduleRow.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
 namespace mainwindow {
 
-const QRgb WeekScheduleRow::Active = qRgb(0, 0, 255);
-const QRgb WeekScheduleRow::Inactive = qRgb(0, 0, 0);
-
-WeekScheduleRow::WeekScheduleRow(QWidget* parent)
-    : QWidget(parent), strip_(LastColumn + 1, LastLine + 1, QImage::Format_RGB32) {
-    strip_.fill(Inactive);
-    setMinimumSize(strip_.size());
+WeekScheduleRow::WeekScheduleRow(QWidget* parent) : QWidget(parent) {
+    // Moves without a button pressed show the time under the pointer too.
+    setMouseTracking(true);
+    setFixedSize(sizeHint());
+    setCursor(Qt::CrossCursor);
 }
 
-void WeekScheduleRow::fill(int from, int to, QRgb colour) {
-    const int left = std::clamp(std::min(from, to), 0, LastColumn);
-    const int right = std::clamp(std::max(from, to), 0, LastColumn);
-    if (std::max(from, to) < 0 || std::min(from, to) > LastColumn)
+void WeekScheduleRow::fill(int from, int to, bool active) {
+    const int left = std::max(std::min(from, to), 0);
+    const int right = std::min(std::max(from, to), LastColumn);
+    if (left > right)
         return;
-    for (int y = 0; y <= LastLine; ++y)
-        for (int x = left; x <= right; ++x)
-            strip_.setPixel(x, y, colour);
+    std::fill(columns_.begin() + left, columns_.begin() + right + 1, active);
     update();
 }
 
-QRgb WeekScheduleRow::pixel(int x, int y) const {
-    if (!strip_.valid(x, y))
-        return Inactive;
-    return strip_.pixel(x, y) | 0xFF000000u;
-}
-
 QSize WeekScheduleRow::sizeHint() const {
-    return strip_.size();
+    return {(LastColumn + 1) * ColumnWidth, RowHeight};
 }
 
 void WeekScheduleRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), strip_);
+    painter.fillRect(rect(), Qt::black);
+    int column = 0;
+    while (column <= LastColumn) {
+        int end = column;
+        while (end + 1 <= LastColumn && columns_[end + 1] == columns_[column])
+            ++end;
+        if (columns_[column])
+            painter.fillRect(column * ColumnWidth, 0, (end - column + 1) * ColumnWidth, RowHeight,
+                             QColor(0, 0, 255));
+        column = end + 1;
+    }
+}
+
+void WeekScheduleRow::mousePressEvent(QMouseEvent* event) {
+    emit mousePressed(event->position().x() / ColumnWidth);
+}
+
+void WeekScheduleRow::mouseMoveEvent(QMouseEvent* event) {
+    emit mouseMoved(event->position().x() / ColumnWidth);
+}
+
+void WeekScheduleRow::mouseReleaseEvent(QMouseEvent*) {
+    emit mouseReleased();
 }
 
 } // namespace mainwindow

@@ -1,38 +1,47 @@
 #pragma once
 
-#include <QImage>
 #include <QWidget>
+#include <array>
 
 namespace mainwindow {
 
-// One row of the `WeekSchedule`: a picture strip whose pixel column s is the ten-minute slot
-// starting s x 10 minutes after midnight. A slot is active while its column is pure blue. The
-// strip keeps what is drawn on it while its form is hidden.
+// PictWeek(r): one row of the `WeekSchedule`. Column s is the ten-minute slot starting s x 10
+// minutes after midnight; the row keeps which columns are active while its form is hidden, and
+// the worker reads the slot of the current time from it. Drawn blue where active, black where
+// not; mouse presses, moves and releases are handed on in column units.
 class WeekScheduleRow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int Slots = 144;
     static constexpr int LastColumn = 144;
-    static constexpr int LastLine = 20;
-    static const QRgb Active;
-    static const QRgb Inactive;
+    // Screen pixels a column is drawn wide.
+    static constexpr int ColumnWidth = 3;
+    static constexpr int RowHeight = 21;
 
     explicit WeekScheduleRow(QWidget* parent = nullptr);
 
-    // Fills the columns from..to (either order, both included, clipped to the strip) over the
-    // lines 0..20.
-    void fill(int from, int to, QRgb colour);
-    QRgb pixel(int x, int y) const;
-    // The worker reads the colour of the slot's column on line 1.
-    bool slotActive(int slot) const { return pixel(slot, 1) == Active; }
+    // Sets the columns from..to (either order, both included, clipped to the row).
+    void fill(int from, int to, bool active);
+    bool slotActive(int slot) const {
+        return slot >= 0 && slot <= LastColumn && columns_[static_cast<std::size_t>(slot)];
+    }
 
     QSize sizeHint() const override;
 
+signals:
+    // x in columns, not clamped.
+    void mousePressed(double x);
+    void mouseMoved(double x);
+    void mouseReleased();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QImage strip_;
+    std::array<bool, LastColumn + 1> columns_{};
 };
 
 } // namespace mainwindow

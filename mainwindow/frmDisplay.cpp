@@ -1,8 +1,10 @@
 #include "mainwindow/frmDisplay.h"
 
 #include "engine/TraceLog.h"
+#include "engine/cCheck.h"
 #include "mainwindow/FormHelpers.h"
 #include "mainwindow/StoredSettings.h"
+#include "mainwindow/frmArea.h"
 #include "mainwindow/frmLogin.h"
 #include "mainwindow/frmPrinta.h"
 #include "mainwindow/frmSet.h"
@@ -160,8 +162,37 @@ CameraForm& frmDisplay::loadCameraForm(std::int16_t camera) {
     auto& form = frmSets_[static_cast<std::size_t>(camera)];
     form = std::make_unique<frmSet>(services_.store, services_.runtime, camera,
                                     [this] { return system_->runControl().Startnow(); });
+    frmSet::Actions actions;
+    actions.chooseDevice = [this, camera](const QString& device) {
+        system_->chooseCaptureDevice(camera, device);
+    };
+    actions.renameCamera = [this, camera](const QString& name) {
+        if (engine::cCheck* worker = CameraWorker(camera))
+            worker->Camname = name;
+        if (CameraIndicators* ind = indicators(camera))
+            ind->LedLabel->setText(name);
+    };
+    actions.capFilterConfig = [this, camera] { system_->CapFilterConfig(camera); };
+    actions.previewPinConfig = [this, camera] { system_->PreviewPinConfig(camera); };
+    actions.openMaskEditor = [this, camera] { openMaskEditor(camera); };
+    actions.openHelp = [](const QString& fragment) { OpenDocument(OnlineHelpAddress + fragment); };
+    form->setActions(std::move(actions), services_.dialogs, services_.appFolder);
     form->Form_Load();
     return *form;
+}
+
+void frmDisplay::openMaskEditor(std::int16_t camera) {
+    engine::cCheck* worker = CameraWorker(camera);
+    frmSet* form = frmSets(camera);
+    if (!worker || !form)
+        return;
+    // The snapshot's quality stays until detection starts again; a failed save shows as no
+    // picture in the editor.
+    worker->setPicQuality(91);
+    const QString snapshot = services_.appFolder + QStringLiteral("/s.bmp");
+    worker->capture_and_save(snapshot);
+    frmArea area(*worker, snapshot, services_.dialogs, form);
+    area.showModal();
 }
 
 void frmDisplay::unloadCameraForm(std::int16_t camera) {

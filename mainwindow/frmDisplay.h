@@ -68,6 +68,8 @@ private:
 
     // SurveillanceView
     CameraForm& loadCameraForm(std::int16_t camera) override;
+    // Exclude_Button: a snapshot of the camera, then its masked-area editor over it.
+    void openMaskEditor(std::int16_t camera);
     void unloadCameraForm(std::int16_t camera) override;
     void releaseCameraForms() override;
     void LoadMainSettings() override;

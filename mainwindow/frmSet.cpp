@@ -4,11 +4,14 @@
 #include "mainwindow/TextBoxRules.h"
 #include "mainwindow/WeekScheduleRow.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -21,6 +24,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace mainwindow {
@@ -71,8 +75,9 @@ frmSet::frmSet(platform::settings::SettingsStore& store, platform::runtime::Runt
     : QWidget(parent), settings_(store), runtime_(runtime), camIndex_(camIndex),
       runState_(std::move(runState)) {
     setObjectName(QStringLiteral("frmSet"));
-    setMinimumSize(MinimumWidth, MinimumHeight);
     buildPages();
+    // Never smaller than the pages need, so the schedule rows show whole days.
+    setMinimumSize(layout()->minimumSize().expandedTo(QSize(MinimumWidth, MinimumHeight)));
     wireCouplings();
     keepAlarmSettingsCurrent();
 }
@@ -159,6 +164,8 @@ QWidget* frmSet::buildTriggerPage() {
     barLabel = named(new QLabel, "barLabel");
     layout->addWidget(barLabel);
     layout->addStretch();
+    layout->addWidget(helpButton(0), 0, Qt::AlignRight);
+    connect(Combo3, &QComboBox::activated, this, [this] { Combo3_Click(); });
     return page;
 }
 
@@ -206,7 +213,23 @@ QWidget* frmSet::buildVideoPage() {
     layout->addWidget(ARButton6);
     layout->addWidget(ARButton7);
     layout->addWidget(Exclude_Button);
+    ARButton3 = named(new QPushButton(QStringLiteral("Camera Name")), "ARButton3");
+    layout->addWidget(ARButton3);
+    connect(ARButton6, &QPushButton::clicked, this, [this] {
+        if (actions_.capFilterConfig)
+            actions_.capFilterConfig();
+    });
+    connect(ARButton7, &QPushButton::clicked, this, [this] {
+        if (actions_.previewPinConfig)
+            actions_.previewPinConfig();
+    });
+    connect(Exclude_Button, &QPushButton::clicked, this, [this] {
+        if (actions_.openMaskEditor)
+            actions_.openMaskEditor();
+    });
+    connect(ARButton3, &QPushButton::clicked, this, [this] { ARButton3_Click(); });
     layout->addStretch();
+    layout->addWidget(helpButton(2), 0, Qt::AlignRight);
 
     addNumericBox(Text13, 5, {1, 34560, QStringLiteral("360")});
     addNumericBox(Text15, 2, {1, 24, QStringLiteral("7")});
@@ -236,7 +259,12 @@ QWidget* frmSet::buildAdvancePage() {
     soundLines->addWidget(Check13);
     soundLines->addWidget(Check12);
     soundLines->addWidget(Check10);
-    soundLines->addWidget(Text7);
+    Command6 = named(new QPushButton(QStringLiteral("Browse")), "Command6");
+    auto* fileLine = new QHBoxLayout;
+    fileLine->addWidget(Text7, 1);
+    fileLine->addWidget(Command6);
+    soundLines->addLayout(fileLine);
+    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     hideAll({Check13, Check12, Check10});
     layout->addWidget(sound);
 
@@ -258,6 +286,7 @@ QWidget* frmSet::buildAdvancePage() {
     addNumericBox(Text4, 2, {1, 99, QStringLiteral("8")});
     layout->addWidget(voice);
     layout->addStretch();
+    layout->addWidget(helpButton(1), 0, Qt::AlignRight);
     return page;
 }
 
@@ -315,10 +344,106 @@ QWidget* frmSet::buildSchedulePage() {
         PictWeek[row] = new WeekScheduleRow;
         PictWeek[row]->setObjectName(QStringLiteral("PictWeek%1").arg(row));
         rows->addRow(captions[row], PictWeek[row]);
+        connect(PictWeek[row], &WeekScheduleRow::mousePressed, this,
+                [this, row](double x) { PictWeek_MouseDown(row, x); });
+        connect(PictWeek[row], &WeekScheduleRow::mouseMoved, this,
+                [this, row](double x) { PictWeek_MouseMove(row, x); });
+        connect(PictWeek[row], &WeekScheduleRow::mouseReleased, this,
+                [this] { PictWeek_MouseUp(); });
     }
+    auto* hours = new QHBoxLayout;
+    hours->setSpacing(0);
+    for (const char* hour : {"0", "6", "12", "18", "24"}) {
+        auto* label = new QLabel(QLatin1String(hour));
+        hours->addWidget(label);
+        if (qstrcmp(hour, "24") != 0)
+            hours->addStretch();
+    }
+    auto* hourLine = new QWidget;
+    hourLine->setFixedWidth(PictWeek[0]->sizeHint().width());
+    hourLine->setLayout(hours);
+    hours->setContentsMargins(0, 0, 0, 0);
+    rows->addRow(QString(), hourLine);
+    auto* buttons = new QHBoxLayout;
+    Command7[1] = named(new QPushButton(QStringLiteral("Whole Day")), "Command7_1");
+    Command7[0] = named(new QPushButton(QStringLiteral("Clear")), "Command7_0");
+    for (int index : {1, 0}) {
+        buttons->addWidget(Command7[index]);
+        connect(Command7[index], &QPushButton::clicked, this,
+                [this, index] { Command7_Click(index); });
+    }
+    buttons->addStretch();
+    rows->addRow(QString(), buttons);
     layout->addWidget(Frame10);
     layout->addStretch();
+    layout->addWidget(helpButton(3), 0, Qt::AlignRight);
     return page;
+}
+
+QPushButton* frmSet::helpButton(int index) {
+    auto* button = new QPushButton(QStringLiteral("Help"));
+    button->setObjectName(QStringLiteral("Command3_%1").arg(index));
+    Command3[static_cast<std::size_t>(index)] = button;
+    // The trigger and advance pages open the dialog's help, the others its advanced tab.
+    const QString fragment = index == 0 || index == 2 ? QStringLiteral("#CameraDialog")
+                                                      : QStringLiteral("#CameraDialogAdvTab");
+    connect(button, &QPushButton::clicked, this, [this, fragment] {
+        if (actions_.openHelp)
+            actions_.openHelp(fragment);
+    });
+    return button;
+}
+
+void frmSet::setActions(Actions actions, platform::ui::Dialogs& dialogs, QString appFolder) {
+    actions_ = std::move(actions);
+    dialogs_ = &dialogs;
+    appFolder_ = std::move(appFolder);
+}
+
+void frmSet::Combo3_Click() {
+    // The last entry of the list is "---DisConnect---".
+    const QString text = Combo3->currentText();
+    const bool connectDevice = !text.isEmpty() && Combo3->count() != Combo3->currentIndex() + 1;
+    if (actions_.chooseDevice)
+        actions_.chooseDevice(connectDevice ? text : QString());
+    if (connectDevice) {
+        raise();
+        activateWindow();
+    }
+}
+
+void frmSet::ARButton3_Click() {
+    if (!dialogs_)
+        return;
+    const QString name =
+        dialogs_->inputBox(this, QStringLiteral("Camera Name"), QString(), QString());
+    if (name.isEmpty())
+        return;
+    setWindowTitle(name);
+    if (actions_.renameCamera)
+        actions_.renameCamera(name);
+}
+
+void frmSet::Command6_Click() {
+    if (!dialogs_)
+        return;
+    platform::ui::OpenFileRequest request;
+    request.owner = this;
+    request.title = QStringLiteral("Load Wave");
+    request.filter = QStringLiteral("Wave Files (*.wav)|*.wav");
+    request.filterIndex = 1;
+    request.defaultExtension = QStringLiteral("wav");
+    request.initialFolder = appFolder_;
+    request.flags = platform::ui::OpenFileMustExist | platform::ui::OpenHideReadOnly;
+    const std::optional<platform::ui::OpenFileAnswer> answer = dialogs_->openFile(request);
+    if (!answer || answer->path.isEmpty())
+        return;
+    // A file of the program folder is kept by its bare name, any other with its folder, so the
+    // alarm plays the file that was chosen.
+    const QFileInfo chosen(answer->path);
+    const bool inProgramFolder =
+        !appFolder_.isEmpty() && QDir(chosen.absolutePath()) == QDir(appFolder_);
+    Text7->setText(inProgramFolder ? chosen.fileName() : chosen.absoluteFilePath());
 }
 
 NumericBox* frmSet::addNumericBox(QLineEdit* box, int maxLength, NumberRange range) {
@@ -521,10 +646,44 @@ void frmSet::Text1_AfterCheck() {
         Text1->setText(belowAlarmAgain(alarmAgain));
 }
 
+void frmSet::PictWeek_MouseDown(int row, double x) {
+    scheduleDragging_ = true;
+    dragStartSlot_ = common::toInt16(x);
+    scheduleRow_ = static_cast<std::int16_t>(row);
+}
+
+void frmSet::PictWeek_MouseMove(int row, double x) {
+    x = std::clamp(x, 0.0, static_cast<double>(WeekScheduleRow::LastColumn));
+    const std::int16_t column = common::toInt16(x);
+    Frame10->setTitle(QString::number(static_cast<int>(x / 6)) + QStringLiteral(" : ") +
+                      QString::number(column % 6 * 10));
+    if (!scheduleDragging_)
+        return;
+    // The column under the pointer ends inactive; what lies beyond it up to the previous move's
+    // column is cleared.
+    WeekScheduleRow* week = PictWeek[static_cast<std::size_t>(row)];
+    week->fill(dragStartSlot_, column, true);
+    week->fill(column, lastDragSlot_, false);
+    lastDragSlot_ = column;
+    runtime_.pumpEvents();
+}
+
+void frmSet::PictWeek_MouseUp() {
+    scheduleDragging_ = false;
+}
+
+void frmSet::Command7_Click(int index) {
+    PictWeek[static_cast<std::size_t>(scheduleRow_)]->fill(0, WeekScheduleRow::LastColumn,
+                                                           index == 1);
+}
+
 void frmSet::Form_Load() {
     centreOnScreen();
+    scheduleDragging_ = false;
+    scheduleRow_ = 0;
+    lastDragSlot_ = WeekScheduleLastColumn;
     for (WeekScheduleRow* row : PictWeek)
-        row->fill(0, WeekScheduleRow::LastColumn, WeekScheduleRow::Active);
+        row->fill(0, WeekScheduleRow::LastColumn, true);
     load_setting();
     runtime_.pumpEvents();
     showPage(0);

@@ -25,10 +25,14 @@ class QSlider;
 namespace platform::runtime {
 class Runtime;
 }
+namespace platform::ui {
+class Dialogs;
+}
 
 namespace mainwindow {
 
 class WeekScheduleRow;
+inline constexpr std::int16_t WeekScheduleLastColumn = 144;
 
 // The settings form of one camera. Its live controls are the camera's settings record: the
 // worker and the main window read them whenever they need a value, so a change takes effect at
@@ -53,6 +57,24 @@ public:
         dateOverlaySink_ = std::move(sink);
     }
     void setDateOverlay(bool on) override;
+    // What the form's buttons reach of the main window and the camera's worker.
+    struct Actions {
+        // Combo3: the device to connect; empty to disconnect the camera.
+        std::function<void(const QString& device)> chooseDevice;
+        // ARButton3: the worker's name and the main window's camera label.
+        std::function<void(const QString& name)> renameCamera;
+        std::function<void()> capFilterConfig;  // ARButton6
+        std::function<void()> previewPinConfig; // ARButton7
+        std::function<void()> openMaskEditor;   // Exclude_Button
+        // Command3(i): the online help at a fragment.
+        std::function<void(const QString& fragment)> openHelp;
+    };
+    void setActions(Actions actions, platform::ui::Dialogs& dialogs, QString appFolder);
+
+    // The buttons' handlers.
+    void Combo3_Click();
+    void ARButton3_Click();
+    void Command6_Click();
     bool dateOverlay() const override;
     void setProgressBar1(int value) override;
     void showCameraStatus(const QString& text) override;
@@ -115,11 +137,13 @@ public:
     QPushButton* ARButton6;
     QPushButton* ARButton7;
     QPushButton* Exclude_Button;
+    QPushButton* ARButton3;
     // Page 2 "Advance Setting".
     QCheckBox* Check13;
     QCheckBox* Check12;
     QCheckBox* Check10;
     QLineEdit* Text7;
+    QPushButton* Command6;
     QRadioButton* Option1;
     QRadioButton* Option2;
     QLineEdit* Text6;
@@ -141,9 +165,19 @@ public:
     // Page 4 "Schedule": rows week day, Saturday, Sunday.
     QGroupBox* Frame10;
     std::array<WeekScheduleRow*, 3> PictWeek{};
+    // Command7(0) "Clear", Command7(1) "Whole Day".
+    std::array<QPushButton*, 2> Command7{};
+
+    // The week schedule editor; x in columns.
+    void PictWeek_MouseDown(int row, double x);
+    void PictWeek_MouseMove(int row, double x);
+    void PictWeek_MouseUp();
+    void Command7_Click(int index);
 
     std::array<QWidget*, PageCount> SetFrame{};
     std::array<QPushButton*, PageCount> ABut{};
+    // Help buttons: 0 on page 0, 1 on page 2, 2 on page 1, 3 on page 4.
+    std::array<QPushButton*, 4> Command3{};
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -156,6 +190,7 @@ private:
     QWidget* buildAdvancePage();
     QWidget* buildMessagePage();
     QWidget* buildSchedulePage();
+    QPushButton* helpButton(int index);
     NumericBox* addNumericBox(QLineEdit* box, int maxLength, NumberRange range);
     void wireCouplings();
     void keepAlarmSettingsCurrent();
@@ -180,12 +215,20 @@ private:
     std::int16_t camIndex_;
     std::function<RunState()> runState_;
     std::function<void(bool)> dateOverlaySink_;
+    Actions actions_;
+    platform::ui::Dialogs* dialogs_ = nullptr;
+    QString appFolder_;
     engine::AlarmSettings alarmSettings_;
     // No voice modem: the "Phone Call" box stays off whatever the mode.
     bool phoneCallUnavailable_ = false;
     std::vector<NumericBox*> numericBoxes_;
     int activePage_ = 0;
     bool unloaded_ = false;
+    // Schedule editor state.
+    bool scheduleDragging_ = false;
+    std::int16_t dragStartSlot_ = 0;
+    std::int16_t lastDragSlot_ = WeekScheduleLastColumn;
+    std::int16_t scheduleRow_ = 0;
 };
 
 } // namespace mainwindow

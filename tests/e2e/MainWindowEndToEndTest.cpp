@@ -6,6 +6,9 @@
 #include "common/RuntimeError.h"
 #include "engine/cCheck.h"
 #include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/PxRSA_Encode.h"
+#include "mainwindow/WebServiceAlert.h"
+#include "mainwindow/frmArea.h"
 #include "mainwindow/frmDisplay.h"
 #include "mainwindow/frmSet.h"
 #include "platform/audio/SoundInput.h"
@@ -13,6 +16,7 @@
 #include "platform/audio/testing/RecordingSoundPlayer.h"
 #include "platform/capture/CapturePageDialogs.h"
 #include "platform/capture/GstCaptureSystem.h"
+#include "platform/net/HttpGet.h"
 #include "platform/net/TcpStreamSocket.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/settings/IniSettingsStore.h"
@@ -29,13 +33,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QUrlQuery>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -128,7 +135,10 @@ struct MainWindowEndToEnd : ::testing::Test {
     }
 
     SystemServices services(bool previousInstance = false) {
-        InstallationSettings installation;
+        return servicesWith(webAlert, {}, previousInstance);
+    }
+    SystemServices servicesWith(WebAlert& alert, InstallationSettings installation,
+                                bool previousInstance = false) {
         installation.IncomingAccessCode = QStringLiteral("6091");
         installation.ViewerPassword = QStringLiteral("kmw");
         return SystemServices{
@@ -144,7 +154,7 @@ struct MainWindowEndToEnd : ::testing::Test {
             x10,
             voice,
             modems,
-            webAlert,
+            alert,
             installation,
             dir.path(),
             previousInstance,
@@ -238,6 +248,128 @@ TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEveryth
     EXPECT_EQ(stored(QStringLiteral("CompressCodec")), QStringLiteral("0"));
     EXPECT_EQ(stored(QStringLiteral("cap_driver_index0")), QStringLiteral("Test Pattern"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("mask0"))));
+}
+
+// The alarm's web alert goes out over the network to the installation's service address.
+TEST_F(MainWindowEndToEnd, AlarmWithTheWebBoxReachesTheWebServiceWithTheRunKey) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QByteArray received;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* peer = server.nextPendingConnection()) {
+            peer->setParent(&server);
+            QObject::connect(peer, &QTcpSocket::readyRead,
+                             [&, peer] { received += peer->readAll(); });
+        }
+    });
+    InstallationSettings installation;
+    installation.WebServiceBase =
+        PxRSA_Encode::EncodeText(
+            QStringLiteral("http://127.0.0.1:%1/alert/").arg(server.serverPort()), 1, 1000)
+            .replace('-', '+');
+    installation.DecodeExponent = 1;
+    installation.DecodeModulus = 1000;
+    installation.EncodeExponent = 7;
+    installation.EncodeModulus = 43621;
+    platform::net::QtHttpGet http;
+    WebServiceAlert alert(http);
+
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    save(QStringLiteral("check60"), QStringLiteral("1")); // web-service alert only
+    frmDisplay window(servicesWith(alert, installation));
+    ASSERT_TRUE(window.Form_Load());
+    window.ControlTab().login_name->setText(QStringLiteral("ann lee"));
+    window.show();
+    awaitCamera(window);
+    window.Start_Button->click();
+    for (int i = 0; i < 12 && window.Startnow() != RunDetecting; ++i)
+        tick();
+    ASSERT_EQ(window.Startnow(), RunDetecting);
+    for (int i = 0; i < 60 && !received.contains("\r\n\r\n"); ++i)
+        tick();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return received.contains("\r\n\r\n"); }))
+        << "no alert reached the web service";
+
+    const QByteArray line = received.left(received.indexOf("\r\n"));
+    ASSERT_TRUE(line.startsWith("GET /alert/PxLogin.php?")) << line.toStdString();
+    const QUrlQuery query(QString::fromLatin1(line.mid(line.indexOf('?') + 1).split(' ').first()));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("function")), QStringLiteral("13"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("uid"), QUrl::FullyDecoded),
+              QStringLiteral("ann lee"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("key")),
+              PxRSA_Encode::EncodeText(window.RemoteKey(), 7, 43621));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("key")).count('-'), 7);
+    window.close();
+    for (int i = 0; i < 20 && window.isVisible(); ++i)
+        tick();
+}
+
+// The masked-area editor as the user reaches it: "Select Mask Area" on the camera's form, then a
+// drag over the whole snapshot; a masked picture raises no alarm, a cleared one does.
+TEST_F(MainWindowEndToEnd, MaskedAreaKeepsTheBallFromRaisingAnAlarmUntilCleared) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    save(QStringLiteral("check10"), QStringLiteral("1")); // alarm sound
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    window.show();
+    awaitCamera(window);
+    engine::cCheck* worker = window.CameraWorker(0);
+    ASSERT_NE(worker, nullptr);
+    frmSet* form = window.frmSets(0);
+    const QString snapshot = dir.filePath(QStringLiteral("s.bmp"));
+
+    // Runs the editor that the button opens modally, letting `edit` work on it.
+    auto editMask = [&](const std::function<void(frmArea&)>& edit) {
+        bool edited = false;
+        QTimer::singleShot(0, [&] {
+            auto* area = qobject_cast<frmArea*>(QApplication::activeModalWidget());
+            ASSERT_NE(area, nullptr);
+            EXPECT_TRUE(QFile::exists(snapshot));
+            edit(*area);
+            edited = true;
+            area->Command2->click();
+        });
+        ASSERT_TRUE(form->Exclude_Button->isEnabled());
+        form->Exclude_Button->click();
+        EXPECT_TRUE(edited);
+        EXPECT_FALSE(QFile::exists(snapshot));
+    };
+    auto detectFor = [&](int ticks) {
+        window.Start_Button->click();
+        for (int i = 0; i < 12 && window.Startnow() != RunDetecting; ++i)
+            tick();
+        EXPECT_EQ(window.Startnow(), RunDetecting);
+        for (int i = 0; i < ticks && sound.played.isEmpty(); ++i)
+            tick();
+        window.Start_Button->click();
+        // The main loop's next tick ends detection and unlocks the settings.
+        for (int i = 0; i < 5 && !form->SetFrame[1]->isEnabled(); ++i)
+            tick();
+        ASSERT_EQ(window.Startnow(), RunStopped);
+        ASSERT_TRUE(form->SetFrame[1]->isEnabled());
+    };
+
+    editMask([](frmArea& area) {
+        QWidget* picture = area.Picture1;
+        for (auto [type, at] : {std::pair{QEvent::MouseButtonPress, QPointF(-5, -5)},
+                                std::pair{QEvent::MouseMove, QPointF(160, 120)},
+                                std::pair{QEvent::MouseMove, QPointF(400, 300)},
+                                std::pair{QEvent::MouseButtonRelease, QPointF(400, 300)}}) {
+            QMouseEvent event(type, at, picture->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(picture, &event);
+        }
+    });
+    EXPECT_EQ(worker->mask().bytes(), QByteArray(320 * 240, char(1)));
+    detectFor(40);
+    EXPECT_TRUE(sound.played.isEmpty()) << "a wholly masked picture raised an alarm";
+
+    editMask([](frmArea& area) { area.Command1->click(); });
+    detectFor(60);
+    EXPECT_FALSE(sound.played.isEmpty()) << "the cleared mask let no alarm come";
 }
 
 // The voice modems of the sim telephony service.

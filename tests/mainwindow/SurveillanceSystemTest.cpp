@@ -1,6 +1,7 @@
 #include "mainwindow/SurveillanceSystem.h"
 
 #include "engine/cCheck.h"
+#include "mainwindow/StoredSettings.h"
 #include "platform/audio/SoundPlayer.h"
 #include "platform/audio/testing/RecordingSoundPlayer.h"
 #include "platform/net/testing/FakeStreamSocket.h"
@@ -321,6 +322,28 @@ TEST_F(SurveillanceSystemTest, StartsUpInItsOrder) {
     ASSERT_NE(system->CameraWorker(0), nullptr);
     EXPECT_EQ(system->CameraWorker(0)->Camname, "Camera 1");
     EXPECT_TRUE(system->loaded());
+}
+
+// "---DisConnect---" in a camera's device box: the camera goes off, its device is stored as not
+// available and its pin file in the program folder is deleted; the main loop runs on.
+TEST_F(SurveillanceSystemTest, DisconnectChoiceReleasesTheCamera) {
+    ASSERT_TRUE(system->load());
+    const QString pin = dir.filePath(QStringLiteral("PreviewConfig0.pin"));
+    {
+        QFile file(pin);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    system->CameraWorker(0)->isEnable = true;
+    system->runControl().VideoTimer().setEnabled(false);
+    system->chooseCaptureDevice(0, QString());
+    EXPECT_FALSE(system->CameraWorker(0)->isEnable);
+    EXPECT_EQ(store.GetSetting(SettingsApp, SettingsSection, QStringLiteral("cap_driver_index0"),
+                               QString()),
+              QStringLiteral("Not Available"));
+    EXPECT_FALSE(QFile::exists(pin));
+    EXPECT_TRUE(system->runControl().VideoTimer().isEnabled());
+    system->chooseCaptureDevice(0, QString()); // no pin file any more: nothing fails
+    EXPECT_TRUE(system->runControl().VideoTimer().isEnabled());
 }
 
 TEST_F(SurveillanceSystemTest, RefusedAgreementEndsTheStartUpAndReleases) {

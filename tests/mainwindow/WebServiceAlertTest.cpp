@@ -71,22 +71,26 @@ public:
     int stops = 0;
 };
 
-InstallationSettings installationWithBase(const QString& plainBase) {
-    InstallationSettings s;
-    s.WebServiceBase = EncodeText(plainBase, 1, 1000).replace('-', '+');
-    s.DecodeExponent = 1;
-    s.DecodeModulus = 1000;
-    s.EncodeExponent = 7;
-    s.EncodeModulus = 43621;
-    return s;
+WebAlertRequest requestWithBase(const QString& plainBase, const QString& runKey,
+                                const QString& login) {
+    WebAlertRequest r;
+    r.RemoteKey = runKey;
+    r.login = login;
+    r.WebServiceBase = EncodeText(plainBase, 1, 1000).replace('-', '+');
+    r.DecodeExponent = 1;
+    r.DecodeModulus = 1000;
+    r.EncodeExponent = 7;
+    r.EncodeModulus = 43621;
+    return r;
 }
 
 TEST(WebServiceAlert, RequestNamesTheUserEscapedAndCarriesTheEncodedKey) {
     RecordingHttp http;
-    QString login = QStringLiteral("user 1&uid=admin");
-    WebServiceAlert alert(http, installationWithBase(QStringLiteral("http://127.0.0.1:8080/svc/")),
-                          {[] { return QStringLiteral("12345678"); }, [&] { return login; }, {}});
-    alert.PendrixAlert();
+    const QString login = QStringLiteral("user 1&uid=admin");
+    const WebAlertRequest request = requestWithBase(QStringLiteral("http://127.0.0.1:8080/svc/"),
+                                                    QStringLiteral("12345678"), login);
+    WebServiceAlert alert(http);
+    alert.PendrixAlert(request);
     ASSERT_EQ(http.sent.size(), 1);
     const QUrl url = http.sent[0];
     EXPECT_EQ(url.path(), "/svc/PxLogin.php");
@@ -99,7 +103,7 @@ TEST(WebServiceAlert, RequestNamesTheUserEscapedAndCarriesTheEncodedKey) {
     EXPECT_EQ(query.queryItemValue("key").count('-'), 7);
 
     http.running = true;
-    alert.PendrixAlert();
+    alert.PendrixAlert(request);
     EXPECT_EQ(http.stops, 1) << "a running request is stopped by the next";
 }
 
@@ -107,10 +111,9 @@ TEST(WebServiceAlert, NoRequestWithoutAWebAddress) {
     for (const char* base : {"", "ftp://files.example/", "javascript:alert(1)//", "not a url"}) {
         RecordingHttp http;
         QStringList traced;
-        WebServiceAlert alert(http, installationWithBase(QString::fromLatin1(base)),
-                              {[] { return QStringLiteral("1"); }, [] { return QString(); },
-                               [&](const QString& line) { traced << line; }});
-        alert.PendrixAlert();
+        WebServiceAlert alert(http, [&](const QString& line) { traced << line; });
+        alert.PendrixAlert(
+            requestWithBase(QString::fromLatin1(base), QStringLiteral("1"), QString()));
         EXPECT_TRUE(http.sent.isEmpty()) << base;
         EXPECT_EQ(traced.size(), 1) << base;
     }
@@ -138,18 +141,19 @@ TEST(WebServiceAlert, ReachesALoopbackServerAndTheSecondAlertStopsTheFirst) {
         }
     });
     platform::net::QtHttpGet http;
-    WebServiceAlert alert(
-        http, installationWithBase(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())),
-        {[] { return QStringLiteral("87654321"); }, [] { return QStringLiteral("ann"); }, {}});
+    WebServiceAlert alert(http);
+    const WebAlertRequest request =
+        requestWithBase(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()),
+                        QStringLiteral("87654321"), QStringLiteral("ann"));
 
-    alert.PendrixAlert();
+    alert.PendrixAlert(request);
     ASSERT_TRUE(pumpUntil([&] { return !requests.isEmpty() && requests[0].contains("\r\n\r\n"); }));
     const QByteArray line = requests[0].left(requests[0].indexOf("\r\n"));
     EXPECT_TRUE(line.startsWith("GET /PxLogin.php?app=pxc&ver=001&function=13&uid=ann&key="))
         << line.toStdString();
     EXPECT_TRUE(http.busy()) << "the server never answers";
 
-    alert.PendrixAlert();
+    alert.PendrixAlert(request);
     ASSERT_TRUE(pumpUntil([&] {
         return peers.size() == 2 && peers[0]->state() == QAbstractSocket::UnconnectedState;
     })) << "the first request was stopped";

@@ -1,6 +1,7 @@
 #include "mainwindow/frmSet.h"
 #include "mainwindow/WeekScheduleRow.h"
 #include "platform/runtime/testing/FakeRuntime.h"
+#include "platform/ui/testing/ScriptedDialogs.h"
 #include "tests/mainwindow/SettingsFixture.h"
 
 #include <QCheckBox>
@@ -558,15 +559,234 @@ TEST_F(CameraFormTest, FormKeepsItsSmallestSize) {
 
 TEST(WeekScheduleRowTest, FillCoversBothEndsAndClipsToTheRow) {
     WeekScheduleRow row;
-    row.fill(0, 144, WeekScheduleRow::Active);
-    row.fill(200, 60, WeekScheduleRow::Inactive);
+    row.fill(0, 144, true);
+    row.fill(200, 60, false);
     EXPECT_TRUE(row.slotActive(59));
     EXPECT_FALSE(row.slotActive(60));
     EXPECT_FALSE(row.slotActive(143));
-    row.fill(-5, -1, WeekScheduleRow::Active);
+    row.fill(-5, -1, true);
     EXPECT_FALSE(row.slotActive(60));
     EXPECT_FALSE(row.slotActive(-1));
-    EXPECT_EQ(row.pixel(0, 20), WeekScheduleRow::Active);
+    EXPECT_TRUE(row.slotActive(0));
+}
+
+// The form's buttons and what they hand the main window.
+class CameraFormButtonsTest : public CameraFormTest {
+protected:
+    std::unique_ptr<frmSet> loadWithActions() {
+        auto form = loadForm();
+        frmSet::Actions actions;
+        actions.chooseDevice = [this](const QString& device) { calls << "device " + device; };
+        actions.renameCamera = [this](const QString& name) { calls << "name " + name; };
+        actions.capFilterConfig = [this] { calls << QStringLiteral("filter page"); };
+        actions.previewPinConfig = [this] { calls << QStringLiteral("pin page"); };
+        actions.openMaskEditor = [this] { calls << QStringLiteral("mask editor"); };
+        actions.openHelp = [this](const QString& fragment) { calls << "help " + fragment; };
+        form->setActions(std::move(actions), dialogs, QStringLiteral("/opt/tavix"));
+        return form;
+    }
+    platform::ui::ScriptedDialogs dialogs;
+    QStringList calls;
+};
+
+TEST_F(CameraFormButtonsTest, DeviceChoiceConnectsOrDisconnects) {
+    const struct {
+        const char* text; // typed or chosen
+        int index;        // the list entry chosen; -1 for a typed text
+        const char* call;
+    } cases[] = {
+        {"Test Pattern", 0, "device Test Pattern"},
+        {"USB Camera", 1, "device USB Camera"},
+        {"---DisConnect---", 2, "device "},
+        {"Typed Camera", -1, "device Typed Camera"},
+        {"", -1, "device "},
+    };
+    auto form = loadWithActions();
+    for (const char* device : {"Test Pattern", "USB Camera", "---DisConnect---"})
+        form->Combo3->addItem(QLatin1String(device));
+    for (const auto& c : cases) {
+        calls.clear();
+        form->Combo3->setCurrentIndex(c.index);
+        form->Combo3->setEditText(QLatin1String(c.text));
+        form->Combo3_Click();
+        EXPECT_EQ(calls, QStringList{QLatin1String(c.call)}) << c.text;
+    }
+}
+
+TEST_F(CameraFormButtonsTest, CameraNameChangesOnlyOnAnAnswer) {
+    auto form = loadWithActions();
+    dialogs.queueInputBox(QString());
+    form->ARButton3->click();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Camera 1"));
+    EXPECT_TRUE(calls.isEmpty());
+    dialogs.queueInputBox(QStringLiteral("Hall"));
+    form->ARButton3->click();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Hall"));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("name Hall")});
+    ASSERT_EQ(dialogs.inputBoxes().size(), 2);
+    EXPECT_EQ(dialogs.inputBoxes()[0].prompt, QStringLiteral("Camera Name"));
+    EXPECT_EQ(dialogs.inputBoxes()[0].title, QString());
+    EXPECT_EQ(dialogs.inputBoxes()[0].defaultAnswer, QString());
+}
+
+TEST_F(CameraFormButtonsTest, BrowseKeepsTheFolderUnlessItIsTheProgramFolder) {
+    const struct {
+        const char* chosen;
+        const char* text7;
+    } cases[] = {
+        {"/opt/tavix/siren.wav", "siren.wav"},
+        {"/home/ann/sounds/bell.wav", "/home/ann/sounds/bell.wav"},
+        {"/opt/tavix/sub/bell.wav", "/opt/tavix/sub/bell.wav"},
+    };
+    auto form = loadWithActions();
+    for (const auto& c : cases) {
+        dialogs.queueOpenFile(platform::ui::OpenFileAnswer{QLatin1String(c.chosen), 1, 0});
+        form->Command6->click();
+        EXPECT_EQ(form->Text7->text(), QLatin1String(c.text7));
+    }
+    form->Command6->click(); // cancelled
+    EXPECT_EQ(form->Text7->text(), QStringLiteral("/opt/tavix/sub/bell.wav"));
+    const platform::ui::OpenFileRequest& request = dialogs.openFileRequests().first();
+    EXPECT_EQ(request.title, QStringLiteral("Load Wave"));
+    EXPECT_EQ(request.filter, QStringLiteral("Wave Files (*.wav)|*.wav"));
+    EXPECT_EQ(request.filterIndex, 1);
+    EXPECT_EQ(request.defaultExtension, QStringLiteral("wav"));
+    EXPECT_EQ(request.initialFolder, QStringLiteral("/opt/tavix"));
+    EXPECT_EQ(request.flags, platform::ui::OpenFileMustExist | platform::ui::OpenHideReadOnly);
+}
+
+TEST_F(CameraFormButtonsTest, ButtonsReachTheMainWindow) {
+    auto form = loadWithActions();
+    form->ARButton6->click();
+    form->ARButton7->click();
+    form->Exclude_Button->click();
+    for (QPushButton* help : form->Command3)
+        help->click();
+    EXPECT_EQ(calls, (QStringList{"filter page", "pin page", "mask editor", "help #CameraDialog",
+                                  "help #CameraDialogAdvTab", "help #CameraDialog",
+                                  "help #CameraDialogAdvTab"}));
+}
+
+// The active slots of a row as text: '#' active, '.' not.
+QString slotsOf(const frmSet& form, int row) {
+    QString text;
+    for (int slot = 0; slot < WeekScheduleRow::Slots; ++slot)
+        text += form.scheduleSlotActive(row, slot) ? u'#' : u'.';
+    return text;
+}
+
+QString slotsText(int firstActive, int lastActive) {
+    QString text;
+    for (int slot = 0; slot < WeekScheduleRow::Slots; ++slot)
+        text += slot >= firstActive && slot <= lastActive ? u'#' : u'.';
+    return text;
+}
+
+TEST_F(CameraFormTest, ScheduleDragsFillTheSlots) {
+    struct Step {
+        char kind; // d down, m move, u up, W Whole Day, C Clear
+        int row;
+        double x;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int row, firstActive, lastActive; // the row's expected active slots
+        int untouchedRow;                 // another row that stays wholly active
+    } cases[] = {
+        // The first move after loading also clears from the pointer to the row's end; the column
+        // under the pointer and the one of the previous move end inactive.
+        {"rightwards in a fresh form",
+         {{'d', 0, 60}, {'m', 0, 70}, {'m', 0, 71}, {'m', 0, 72}},
+         0,
+         0,
+         70,
+         1},
+        // Moving back clears what lies between the pointer and the previous move.
+        {"right then back left",
+         {{'d', 1, 30}, {'m', 1, 50}, {'m', 1, 40}, {'u', 1, 0}},
+         1,
+         0,
+         39,
+         0},
+        {"leftwards over a cleared row",
+         {{'d', 2, 100}, {'C', 0, 0}, {'m', 2, 90}, {'m', 2, 89}, {'u', 2, 0}},
+         2,
+         91,
+         100,
+         0},
+        {"moves after the release draw nothing",
+         {{'d', 0, 10}, {'m', 0, 12}, {'u', 0, 0}, {'m', 0, 140}, {'m', 0, 3}},
+         0,
+         0,
+         11,
+         2},
+        {"beyond the right end clamps at 144",
+         {{'C', 0, 0}, {'d', 0, 140}, {'m', 0, 300}},
+         0,
+         140,
+         143,
+         1},
+        {"Whole Day before any press acts on the week days",
+         {{'C', 0, 0}, {'W', 0, 0}},
+         0,
+         0,
+         143,
+         1},
+        {"Clear acts on the row pressed last", {{'d', 2, 5}, {'u', 2, 0}, {'C', 0, 0}}, 2, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = loadForm();
+        for (const Step& step : c.steps) {
+            switch (step.kind) {
+            case 'd':
+                form->PictWeek_MouseDown(step.row, step.x);
+                break;
+            case 'm':
+                form->PictWeek_MouseMove(step.row, step.x);
+                break;
+            case 'u':
+                form->PictWeek_MouseUp();
+                break;
+            case 'W':
+                form->Command7[1]->click();
+                break;
+            case 'C':
+                form->Command7[0]->click();
+                break;
+            }
+        }
+        EXPECT_EQ(slotsOf(*form, c.row), slotsText(c.firstActive, c.lastActive));
+        EXPECT_EQ(slotsOf(*form, c.untouchedRow), slotsText(0, 143));
+    }
+}
+
+TEST_F(CameraFormTest, ScheduleCaptionShowsTheTimeUnderThePointer) {
+    const struct {
+        double x;
+        const char* caption;
+    } cases[] = {{75, "12 : 30"}, {0, "0 : 0"},     {144, "24 : 0"}, {300, "24 : 0"},
+                 {-8, "0 : 0"},   {143, "23 : 50"}, {5.5, "0 : 0"},  {6.5, "1 : 0"}};
+    auto form = loadForm();
+    for (const auto& c : cases) {
+        form->PictWeek_MouseMove(1, c.x);
+        EXPECT_EQ(form->Frame10->title(), QLatin1String(c.caption)) << c.x;
+    }
+    EXPECT_EQ(slotsOf(*form, 1), slotsText(0, 143)) << "moves without a press draw nothing";
+}
+
+// The strip turns real mouse events into the editor's steps, in column units.
+TEST_F(CameraFormTest, ScheduleRowTakesMouseEvents) {
+    auto form = loadForm();
+    form->show();
+    WeekScheduleRow* row = form->PictWeek[1];
+    const int w = WeekScheduleRow::ColumnWidth;
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(10 * w + 1, 5));
+    QTest::mouseMove(row, QPoint(20 * w + 1, 5));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(20 * w + 1, 5));
+    EXPECT_EQ(slotsOf(*form, 1), slotsText(0, 19));
+    EXPECT_EQ(form->Frame10->title(), QStringLiteral("3 : 20"));
 }
 
 } // namespace
