@@ -3,6 +3,7 @@
 #include "mainwindow/InstallationSettings.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/frmDisplay.h"
+#include "mainwindow/frmIO.h"
 #include "platform/audio/GsmSoundInput.h"
 #include "platform/audio/SoundPlayer.h"
 #include "platform/capture/CaptureCheck.h"
@@ -11,6 +12,7 @@
 #include "platform/net/TcpStreamSocket.h"
 #include "platform/runtime/InstanceLock.h"
 #include "platform/runtime/QtRuntime.h"
+#include "platform/serial/QtSerialPort.h"
 #include "platform/settings/IniSettingsStore.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/QtDialogs.h"
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
     platform::audio::GsmSoundInput soundInput;
     platform::capture::QtCapturePageDialogs pages;
     platform::capture::GstCaptureSystem capture(runtime, pages);
-    mainwindow::AbsentX10Window x10;
+    platform::serial::QtSerialPort x10Port(store);
+    mainwindow::frmIO x10(runtime, x10Port, store, dialogs, appFolder);
     mainwindow::AbsentCallController voice;
     mainwindow::AbsentModemList modems;
     mainwindow::AbsentWebAlert webAlert;
