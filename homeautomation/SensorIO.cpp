@@ -144,12 +144,11 @@ void SensorIO::loadSettings() {
             .value_or(0));
     x10_.wireless =
         common::parseBool(get(QStringLiteral("comSetting"), QStringLiteral("0")), false);
-    // The retry text goes in before the port opens: nothing reads it there, but it is the order
-    // the box is shown in.
-    retryText_ = get(QStringLiteral("RetryCon"), QStringLiteral("4"));
     chooseComPort(
         storedPosition(get(QStringLiteral("ComPort"), QStringLiteral("4")), 0, PortChoices - 1)
             .value_or(4));
+    // Taken as stored: the box checks its range only when it loses the focus.
+    retryText_ = get(QStringLiteral("RetryCon"), QStringLiteral("4"));
 }
 
 void SensorIO::saveSettings() {
