@@ -9,6 +9,7 @@
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/WebServiceAlert.h"
 #include "mainwindow/frmDisplay.h"
+#include "mainwindow/frmIO.h"
 #include "platform/audio/GsmSoundInput.h"
 #include "platform/audio/SoundPlayer.h"
 #include "platform/audio/Speech.h"
@@ -19,6 +20,7 @@
 #include "platform/net/TcpStreamSocket.h"
 #include "platform/runtime/InstanceLock.h"
 #include "platform/runtime/QtRuntime.h"
+#include "platform/serial/QtSerialPort.h"
 #include "platform/settings/IniSettingsStore.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/QtDialogs.h"
@@ -90,7 +92,8 @@ int main(int argc, char** argv) {
     platform::audio::GsmSoundInput soundInput;
     platform::capture::QtCapturePageDialogs pages;
     platform::capture::GstCaptureSystem capture(runtime, pages);
-    mainwindow::AbsentX10Window x10;
+    platform::serial::QtSerialPort x10Port(store);
+    mainwindow::frmIO x10(runtime, x10Port, store, dialogs, appFolder);
     callsviewing::ClsPhoneControl voice(callsviewing::PhoneControlServices{
         runtime,
         [&runtime] { return std::make_unique<callsviewing::frmVoiceModem>(runtime); },

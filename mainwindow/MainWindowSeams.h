@@ -30,6 +30,8 @@ public:
     virtual void Release() = 0;
     virtual void StartSensor() = 0;
     virtual void EnableSensor() = 0;
+    // Shows the window without waiting for it ("Sensor Setting").
+    virtual void showWindow() = 0;
     // CamCombo(0): the camera chooser of the sensor page.
     virtual void addCameraChoice(const QString& name) = 0;
     virtual int cameraChoiceCount() const = 0;
@@ -78,6 +80,7 @@ public:
     void Release() override {}
     void StartSensor() override {}
     void EnableSensor() override {}
+    void showWindow() override {}
     void addCameraChoice(const QString& name) override { cameras_ << name; }
     int cameraChoiceCount() const override { return static_cast<int>(cameras_.size()); }
     void selectCameraChoice(int) override {}

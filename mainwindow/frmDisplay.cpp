@@ -87,6 +87,11 @@ void frmDisplay::buildLayout() {
             form->show();
     });
     side->addWidget(cameraButton);
+
+    auto* sensorButton = new QPushButton(QStringLiteral("Sensor Setting"), this);
+    sensorButton->setObjectName(QStringLiteral("Sb4"));
+    connect(sensorButton, &QPushButton::clicked, this, [this] { services_.x10.showWindow(); });
+    side->addWidget(sensorButton);
     side->addStretch();
 
     const QStringList buttonTexts = {QStringLiteral("Exit"), QStringLiteral("Min"),

@@ -10,6 +10,7 @@
 #include "mainwindow/WebServiceAlert.h"
 #include "mainwindow/frmArea.h"
 #include "mainwindow/frmDisplay.h"
+#include "mainwindow/frmIO.h"
 #include "mainwindow/frmSet.h"
 #include "platform/audio/SoundInput.h"
 #include "platform/audio/Speech.h"
@@ -19,11 +20,13 @@
 #include "platform/net/HttpGet.h"
 #include "platform/net/TcpStreamSocket.h"
 #include "platform/runtime/testing/FakeRuntime.h"
+#include "platform/serial/QtSerialPort.h"
 #include "platform/settings/IniSettingsStore.h"
 #include "platform/telephony/SimProvider.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/testing/RecordingShell.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
+#include "tests/support/Cm11aSimulator.h"
 #include "tests/support/PumpUntil.h"
 
 #include <QApplication>
@@ -42,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrlQuery>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -700,4 +704,98 @@ TEST_F(MainWindowEndToEnd, RemoteViewerLogsInWithTheRunKeyAndReceivesTheLivePict
     const auto frame = viewer.fetchFrame(*last, 4096);
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(QImage::fromData(*frame, "JPG").size(), QSize(320, 240));
+}
+
+namespace {
+
+// The real X10 window on the CM11A simulator: sensor Sensor1 (A1, camera 1), appliances
+// Module2 (B2) and Module3 (B3).
+struct X10EndToEnd : MainWindowEndToEnd {
+    Cm11aSimulator device;
+    platform::serial::QtSerialPort port{store};
+    frmIO io{rt, port, store, dialogs, dir.path()};
+
+    X10EndToEnd() {
+        save(QStringLiteral("X10PortDevice1"), device.devicePath());
+        save(QStringLiteral("ComPort"), QStringLiteral("0"));
+        save(QStringLiteral("HouseCode"), QStringLiteral("0"));
+        save(QStringLiteral("AppCode"), QStringLiteral("1"));
+    }
+    SystemServices x10Services() {
+        SystemServices s = services();
+        return SystemServices{s.runtime,  s.store,        s.dialogs,   s.sound, s.soundInput,
+                              s.capture,  s.newSocket,    io,          s.voice, s.modems,
+                              s.webAlert, s.installation, s.appFolder, false,   s.captureUsable};
+    }
+    void addDevices() {
+        homeautomation::SensorIO& model = io.model();
+        model.changeTab(homeautomation::SensorTab);
+        model.ADDSID_Click();
+        model.changeTab(homeautomation::ApplianceTab);
+        model.ADDSID_Click();
+        model.ADDSID_Click();
+    }
+};
+
+} // namespace
+
+TEST_F(X10EndToEnd, ASensorAlarmSwitchesTheAppliancesAndAViewerSwitchesOne) {
+    quint16 viewerPort = 0;
+    for (int attempt = 0; attempt < 20 && viewerPort == 0; ++attempt) {
+        QTcpServer video, audio;
+        if (video.listen(QHostAddress::LocalHost, 0) && video.serverPort() < 65535 &&
+            audio.listen(QHostAddress::LocalHost, video.serverPort() + 1))
+            viewerPort = video.serverPort();
+    }
+    ASSERT_NE(viewerPort, 0);
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    save(QStringLiteral("check160"), QStringLiteral("1")); // X10 appliances on
+    save(QStringLiteral("RemotePort0"), QString::number(viewerPort));
+
+    frmDisplay window(x10Services());
+    ASSERT_TRUE(window.Form_Load());
+    ASSERT_TRUE(port.isOpen());
+    addDevices();
+    EXPECT_EQ(io.model().list(0)[0]->subItem(2), QStringLiteral("1")); // camera 1
+    window.show();
+    awaitCamera(window);
+    engine::cCheck* worker = window.CameraWorker(0);
+    ASSERT_TRUE(worker->isEnable);
+    window.Start_Button->click();
+    for (int i = 0; i < 12 && window.Startnow() != RunDetecting; ++i)
+        tick();
+    ASSERT_EQ(window.Startnow(), RunDetecting);
+    EXPECT_FALSE(io.lvSID(1)->isEnabled());
+
+    device.clearTranscript();
+    device.poll(QByteArray::fromHex("03026662")); // A1 On
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        tick();
+        return device.transcript().contains(QStringLiteral("> 06 E2")) && !io.model().isBusy() &&
+               device.transcript().contains(QStringLiteral("> 04 EE"));
+    }));
+    const QString switched = device.transcript();
+    EXPECT_LT(switched.indexOf(QStringLiteral("> 04 EE")),
+              switched.indexOf(QStringLiteral("> 04 E2")));
+    EXPECT_EQ(io.model().list(1)[0]->smallIcon(), homeautomation::IconOn);
+    EXPECT_EQ(io.model().list(1)[1]->smallIcon(), homeautomation::IconOn);
+
+    ViewerClient viewer{[this] {
+        QCoreApplication::processEvents();
+        rt.pumpEvents();
+    }};
+    ASSERT_TRUE(viewer.connectVideo(viewerPort));
+    ASSERT_TRUE(viewer.connectRequest().has_value());
+    ASSERT_TRUE(viewer.logIn(window.RemoteKey(), 60, 4096).has_value());
+    device.clearTranscript();
+    viewer.sendText(13, QStringLiteral("B01off")); // the second appliance, B3
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [&] { return device.transcript().contains(QStringLiteral("> 06 E3")); }));
+    EXPECT_TRUE(device.transcript().startsWith(QStringLiteral("> 04 E2")));
+    // A unit the list does not hold sends nothing.
+    device.clearTranscript();
+    viewer.sendText(13, QStringLiteral("B07on"));
+    EXPECT_TRUE(viewer.quietFor(200));
+    EXPECT_EQ(device.transcript(), QString());
 }
