@@ -3,6 +3,7 @@
 #include "callsviewing/RemoteListener.h"
 #include "common/Conversions.h"
 #include "engine/CaptureSize.h"
+#include "mainwindow/CaptureCompressorChoice.h"
 #include "mainwindow/VoipPortBoxes.h"
 #include "mainwindow/frmSet.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -146,9 +148,12 @@ QWidget* MainSettings::buildAudioPage() {
     Combo3->addItems(engine::CaptureSize::sizeListTexts());
     Combo3->setCurrentIndex(-1);
     Combo3->setEditText(engine::CaptureSize::sizeListInitialText());
+    ARButton5 = named(new QPushButton(QStringLiteral("Compress Codec")), "ARButton5");
+    connect(ARButton5, &QPushButton::clicked, this, [this] { ARButton5_Click(); });
     return page({{QString(), Check3},
                  {QStringLiteral("Video standard"), Combo4},
-                 {QStringLiteral("Capture size"), Combo3}});
+                 {QStringLiteral("Capture size"), Combo3},
+                 {QString(), ARButton5}});
 }
 
 QWidget* MainSettings::buildViewerPage() {
@@ -208,6 +213,13 @@ void MainSettings::LoadMainSettings() {
     Text15->setText(
         settings_.getSecret(QStringLiteral("voicephone2"), installation_.IncomingAccessCode));
     Text1->setText(settings_.get(QStringLiteral("repeatvoice"), QStringLiteral("16")));
+    const std::int16_t size = storedInt16(settings_.get(QStringLiteral("VideoSize"), "-1"), -1);
+    if (size >= 0 && size < Combo3->count())
+        Combo3->setCurrentIndex(size);
+}
+
+std::int16_t MainSettings::captureSizeChoice() const {
+    return static_cast<std::int16_t>(Combo3->currentIndex());
 }
 
 void MainSettings::applyPortRule() {
@@ -244,6 +256,7 @@ void MainSettings::SaveMainSettings() {
     settings_.save(QStringLiteral("repeatvoice"), Text1->text());
     settings_.save(QStringLiteral("voicephone1"), Text13->text());
     settings_.saveSecret(QStringLiteral("voicephone2"), Text15->text());
+    settings_.save(QStringLiteral("VideoSize"), QString::number(Combo3->currentIndex()));
 }
 
 void MainSettings::ReloadSetting() {
@@ -277,6 +290,10 @@ void MainSettings::Check1_MouseUp() {
     } catch (const std::exception&) {
         host_.ShowMess(QStringLiteral("Warning: May not allow switching !! "));
     }
+}
+
+void MainSettings::ARButton5_Click() {
+    ChooseVideoCompressor(appFolder_, *compressorDialog_, window());
 }
 
 void MainSettings::Check5_MouseDown() {
