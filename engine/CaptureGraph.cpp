@@ -164,6 +164,7 @@ void CaptureGraph::MyConnect(const QString& device, std::int16_t camera) {
     const QString key = CaptureDriverKey + QString::number(camera);
     bool failed = false;
     try {
+        system_.setPreferredSize(size_.width(), size_.height());
         if (CamPreview(device, camera)) {
             runtime_.pumpEvents();
             CamConnect(camera, 9990, 9999); // far outside until the layout moves it in

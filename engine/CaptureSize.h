@@ -29,8 +29,8 @@ public:
     virtual void ShowMess(const QString& message) = 0;
 };
 
-// The capture size of the live picture and the spacing of the detection grid. Neither is
-// stored: every start is back at 320 x 240 and a step of 4.
+// The capture size of the camera's frames and live picture, and the spacing of the detection
+// grid: 320 x 240 and a step of 4 until a size is chosen. The main window stores the choice.
 class CaptureSize {
 public:
     // The size list's entries, by size index, and its text before any choice.
@@ -45,7 +45,7 @@ public:
     void SetCaptureSize(std::int16_t index);
 
     // A choice in the size list: takes effect when the camera is next connected, and stops the
-    // main loop until something starts it again.
+    // main loop until something starts it again. The settings saved then include the choice.
     void sizeChosen(std::int16_t index, CaptureSizeHost& host);
 
 private:

@@ -33,6 +33,8 @@ struct DetectionSettings {
     std::int16_t iDuration = 0;
     // JPEG quality of pictures written to a file.
     std::int16_t iPicQuality = 0;
+    // "Record Video" seconds: how long a clip each alarm records; 0 records none.
+    std::int32_t RecordLen = 0;
     bool lbcompareFirst = false;
     bool lbVideoDetect = false;
     // Draw date, time and camera name on the frame surface.

@@ -11,6 +11,8 @@
 // the narrow view declared here, so the worker runs and is tested without any of them.
 namespace engine {
 
+class cDIBSection;
+
 // Indicator icons of the main window.
 inline const QString IconAlarmOn = QStringLiteral("WREC");
 inline const QString IconAlarmOff = QStringLiteral("WOFF");
@@ -91,6 +93,8 @@ public:
 class ClipRecorder {
 public:
     virtual ~ClipRecorder() = default;
+    // A clip of the surface's size and format at fps frames a second; true when it takes frames.
+    virtual bool InitAvi(const QString& fn, std::int32_t fps, const cDIBSection& surface) = 0;
     virtual void WriteAvi(const std::uint8_t* bits, std::int32_t size) = 0;
     virtual void CloseAvi() = 0;
 };

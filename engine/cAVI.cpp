@@ -14,11 +14,11 @@ cAVI::~cAVI() {
     CloseAvi();
 }
 
-void cAVI::InitAvi(const QString& fn, std::int32_t m_fps, const cDIBSection& surface) {
+bool cAVI::InitAvi(const QString& fn, std::int32_t m_fps, const cDIBSection& surface) {
     using namespace platform::capture;
     frames_ = 0;
     if (!file_.open(fn))
-        return;
+        return false;
     AviStreamInfo info;
     info.type = StreamTypeVideo;
     info.handler = 0;
@@ -28,15 +28,15 @@ void cAVI::InitAvi(const QString& fn, std::int32_t m_fps, const cDIBSection& sur
                                std::uint32_t(std::max(surface.dib_height(), 0));
     info.frame = QRect(0, 0, surface.dib_width(), surface.dib_height());
     if (!file_.createStream(info))
-        return;
+        return false;
     if (AviCompressOptions.handler == 0) {
         AviCompressOptions = CompressOptions{};
         AviCompressOptions.handler = HandlerUncompressed;
         AviCompressOptions.flags = CompressOptionsValid;
     }
     if (!file_.makeCompressedStream(AviCompressOptions))
-        return;
-    file_.setFormat(surface.PointerToBitmapInfo(), surface.SizeBitmapInfo());
+        return false;
+    return file_.setFormat(surface.PointerToBitmapInfo(), surface.SizeBitmapInfo());
 }
 
 void cAVI::WriteAvi(const std::uint8_t* lpVideo, std::int32_t size) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/WorkerLinks.h"
 #include "platform/capture/AviFile.h"
 
 #include <QString>
@@ -16,18 +17,19 @@ extern platform::capture::CompressOptions AviCompressOptions;
 
 // A writer of AVI clips with one video stream into which a frame surface is written frame by
 // frame, every frame a key frame. Failures are silent.
-class cAVI {
+class cAVI : public ClipRecorder {
 public:
     cAVI();
-    ~cAVI();
+    ~cAVI() override;
     cAVI(const cAVI&) = delete;
     cAVI& operator=(const cAVI&) = delete;
 
-    // A clip of the surface's size and format at m_fps frames a second (brought to 1 to 30).
-    void InitAvi(const QString& fn, std::int32_t m_fps, const cDIBSection& surface);
+    // A clip of the surface's size and format at m_fps frames a second (brought to 1 to 30);
+    // true when the clip takes frames.
+    bool InitAvi(const QString& fn, std::int32_t m_fps, const cDIBSection& surface) override;
     // One frame of the surface's pixel bytes.
-    void WriteAvi(const std::uint8_t* lpVideo, std::int32_t size);
-    void CloseAvi();
+    void WriteAvi(const std::uint8_t* lpVideo, std::int32_t size) override;
+    void CloseAvi() override;
 
     // Where the next frame goes.
     std::int32_t frameCounter() const { return frames_; }

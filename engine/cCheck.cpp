@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 namespace engine {
@@ -89,9 +90,8 @@ void cCheck::MyFrameCallback2() {
         ShowBitmap(surface_, *current_);
         if (detection_.lbDtimedate)
             drawFrameOverlay(surface_, generalDateText(runtime_.clock().localDateTime()), Camname);
-        if (isRecordVideo && recorder_ && surface_.DIBSectionBitsPtr())
-            recorder_->WriteAvi(surface_.DIBSectionBitsPtr(),
-                                surface_.BytesPerScanLine() * surface_.dib_height());
+        if (isRecordVideo)
+            RecordFrames();
     } catch (...) {
         // The surface keeps the last picture copied.
     }
@@ -249,6 +249,7 @@ void cCheck::trigger_Action() {
         if (settings().Check2)
             StartVoiceCall();
     });
+    runAction("video recording", [&] { StartRecording(); });
     if (!isRecordVideo)
         EndAlarm();
 }
@@ -295,6 +296,45 @@ void cCheck::EndAlarm() {
         setStatus(AlertShowing);
     }
     skipOnError([&] { form().barLabel().showStatus(QString()); });
+}
+
+void cCheck::StartRecording() {
+    if (detection_.RecordLen <= 0 || !recorder_)
+        return;
+    if (!surface_.DIBSectionBitsPtr())
+        throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No frame surface"));
+    const QString clip = QDir(appFolder_)
+                             .filePath(QStringLiteral("Video%1_%2.avi")
+                                           .arg(camIndex + 1)
+                                           .arg(runtime_.clock().localDateTime().toString(
+                                               QStringLiteral("yyyyMMdd_HHmmss"))));
+    if (!recorder_->InitAvi(clip, ClipFrameRate, surface_)) {
+        recorder_->CloseAvi();
+        throw common::RuntimeError(common::ErrDeviceIo,
+                                   QStringLiteral("The video clip cannot be written: ") + clip);
+    }
+    clipStart_ = now();
+    clipWritten_ = 0;
+    clipFrames_ = std::int64_t{detection_.RecordLen} * ClipFrameRate;
+    isRecordVideo = true;
+    skipOnError([&] { mainWindow().setRecordIcon(camIndex, IconAlarmOn); });
+}
+
+void cCheck::RecordFrames() {
+    const std::int64_t elapsed = std::max<std::int64_t>(common::tickDiff(now(), clipStart_), 0);
+    const std::int64_t due = std::min(clipFrames_, elapsed * ClipFrameRate / 1000 + 1);
+    const std::int32_t size = surface_.BytesPerScanLine() * surface_.dib_height();
+    for (; clipWritten_ < due; ++clipWritten_)
+        recorder_->WriteAvi(surface_.DIBSectionBitsPtr(), size);
+    if (clipWritten_ >= clipFrames_)
+        EndRecording();
+}
+
+void cCheck::EndRecording() {
+    isRecordVideo = false;
+    skipOnError([&] { recorder_->CloseAvi(); });
+    skipOnError([&] { mainWindow().setRecordIcon(camIndex, IconAlarmOff); });
+    EndAlarm();
 }
 
 void cCheck::StopAction() {

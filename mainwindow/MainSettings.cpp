@@ -4,6 +4,7 @@
 #include "common/Conversions.h"
 #include "common/RuntimeError.h"
 #include "engine/CaptureSize.h"
+#include "mainwindow/CaptureCompressorChoice.h"
 #include "mainwindow/VoipPortBoxes.h"
 #include "mainwindow/frmSet.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -150,9 +152,12 @@ QWidget* MainSettings::buildAudioPage() {
     Combo3->addItems(engine::CaptureSize::sizeListTexts());
     Combo3->setCurrentIndex(-1);
     Combo3->setEditText(engine::CaptureSize::sizeListInitialText());
+    ARButton5 = named(new QPushButton(QStringLiteral("Compress Codec")), "ARButton5");
+    connect(ARButton5, &QPushButton::clicked, this, [this] { ARButton5_Click(); });
     return page({{QString(), Check3},
                  {QStringLiteral("Video standard"), Combo4},
-                 {QStringLiteral("Capture size"), Combo3}});
+                 {QStringLiteral("Capture size"), Combo3},
+                 {QString(), ARButton5}});
 }
 
 QWidget* MainSettings::buildViewerPage() {
@@ -212,6 +217,13 @@ void MainSettings::LoadMainSettings() {
     Text15->setText(
         settings_.getSecret(QStringLiteral("voicephone2"), installation_.IncomingAccessCode));
     Text1->setText(settings_.get(QStringLiteral("repeatvoice"), QStringLiteral("16")));
+    const std::int16_t size = storedInt16(settings_.get(QStringLiteral("VideoSize"), "-1"), -1);
+    if (size >= 0 && size < Combo3->count())
+        Combo3->setCurrentIndex(size);
+}
+
+std::int16_t MainSettings::captureSizeChoice() const {
+    return static_cast<std::int16_t>(Combo3->currentIndex());
 }
 
 void MainSettings::applyPortRule() {
@@ -248,6 +260,7 @@ void MainSettings::SaveMainSettings() {
     settings_.save(QStringLiteral("repeatvoice"), Text1->text());
     settings_.save(QStringLiteral("voicephone1"), Text13->text());
     settings_.saveSecret(QStringLiteral("voicephone2"), Text15->text());
+    settings_.save(QStringLiteral("VideoSize"), QString::number(Combo3->currentIndex()));
 }
 
 void MainSettings::ReloadSetting() {
@@ -299,6 +312,10 @@ void MainSettings::Combo2_Click() {
 
 void MainSettings::SetStatusText(const QString& text) {
     Bar->setText(text);
+}
+
+void MainSettings::ARButton5_Click() {
+    ChooseVideoCompressor(appFolder_, *compressorDialog_, window());
 }
 
 void MainSettings::Check5_MouseDown() {

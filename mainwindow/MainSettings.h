@@ -3,6 +3,7 @@
 #include "mainwindow/InstallationSettings.h"
 #include "mainwindow/StoredSettings.h"
 #include "mainwindow/TextBoxRules.h"
+#include "platform/capture/AviFile.h"
 
 #include <QTabWidget>
 #include <cstdint>
@@ -12,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace mainwindow {
 
@@ -49,6 +51,12 @@ public:
     void ReloadSetting();
     // The video port box from "RemotePort0", kept valid, and the audio port one above it.
     void LoadRemotePort();
+    // The size index chosen in Combo3 and stored; -1 while none is.
+    std::int16_t captureSizeChoice() const;
+    // Where "Compress Codec" asks for the compressor; the Qt dialog unless replaced.
+    void setCompressorDialog(platform::capture::CompressorDialog& dialog) {
+        compressorDialog_ = &dialog;
+    }
 
     // Count Down.
     QLineEdit* Text3;
@@ -70,11 +78,12 @@ public:
     void SetStatusText(const QString& text);
     // DataBase Location.
     QLineEdit* Text2;
-    // Audio Setting. Combo3 lists the capture sizes by size index; its choice is the main
-    // window's to handle, and it is never stored.
+    // Audio Setting. Combo3 lists the capture sizes by size index; a choice is the main
+    // window's to handle and is stored with the panel. ARButton5 chooses the clips' compressor.
     QCheckBox* Check3;
     QComboBox* Combo4;
     QComboBox* Combo3;
+    QPushButton* ARButton5;
     // Viewer Setting: the video and audio ports and the viewer password of camera 0.
     QCheckBox* Check2;
     QLineEdit* Text7;
@@ -101,12 +110,15 @@ private:
     void Combo2_Click();
     void Check5_MouseDown();
     void Check6_GotFocus();
+    void ARButton5_Click();
 
     StoredSettings settings_;
     MainSettingsHost& host_;
     InstallationSettings installation_;
     QString appFolder_;
     std::vector<NumericBox*> numericBoxes_;
+    platform::capture::QtCompressorDialog qtCompressorDialog_;
+    platform::capture::CompressorDialog* compressorDialog_ = &qtCompressorDialog_;
 };
 
 } // namespace mainwindow

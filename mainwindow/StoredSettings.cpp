@@ -45,4 +45,14 @@ std::int16_t storedInt16(const QString& text, std::int16_t fallback) {
     }
 }
 
+std::int32_t storedInt32(const QString& text, std::int32_t fallback) {
+    if (!common::IsNumeric(text))
+        return fallback;
+    try {
+        return common::toInt32(text);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
 } // namespace mainwindow

@@ -33,5 +33,7 @@ private:
 // The 16-bit value of a stored number (halves to even); a text that is not a number, or does not
 // fit, gives the fallback.
 std::int16_t storedInt16(const QString& text, std::int16_t fallback);
+// The same for a 32-bit value.
+std::int32_t storedInt32(const QString& text, std::int32_t fallback);
 
 } // namespace mainwindow

@@ -57,6 +57,12 @@ bool SurveillanceSystem::load() {
 
     remoteKey_ = platform::settings::randomDecimalDigits(8);
 
+    // The capture size chosen at an earlier run; none keeps 320 x 240.
+    const std::int16_t size =
+        storedInt16(StoredSettings(services_.store).get(QStringLiteral("VideoSize"), "-1"), -1);
+    if (size >= 0)
+        captureSize_.SetCaptureSize(size);
+
     loadCameras();
     if (services_.x10.cameraChoiceCount() > 0)
         services_.x10.selectCameraChoice(0);
@@ -287,6 +293,10 @@ void SurveillanceSystem::PendrixAlert() {
 
 void SurveillanceSystem::enableVideoTimer() {
     run_->VideoTimer().setEnabled(true);
+}
+
+void SurveillanceSystem::captureSizeChosen(int index) {
+    guarded([&] { captureSize_.sizeChosen(static_cast<std::int16_t>(index), *this); });
 }
 
 void SurveillanceSystem::setVideoTimerEnabled(bool enabled) {

@@ -112,6 +112,9 @@ public:
     // What the settings panel and the wizard ask of the system.
     QString InitModem(std::int32_t lineDevice, bool answer);
     void enableVideoTimer();
+    // A choice in the capture-size list: the size and grid step of the next connection.
+    void captureSizeChosen(int index);
+    const engine::CaptureSize& captureSize() const { return captureSize_; }
 
     // engine::CaptureHost (also the capture size's host)
     bool isLoaded() const override { return loaded_; }

@@ -112,6 +112,9 @@ void frmDisplay::buildLayout() {
     settings_ =
         new MainSettings(services_.store, *this, services_.installation, services_.appFolder, this);
     settings_->setObjectName(QStringLiteral("ControlTab"));
+    // Only a choice the user makes; loading the stored choice is no choice.
+    connect(settings_->Combo3, &QComboBox::activated, this,
+            [this](int index) { system_->captureSizeChosen(index); });
 
     Label5 = new QLabel(QStringLiteral(" "), this);
     Label5->setObjectName(QStringLiteral("Label5"));

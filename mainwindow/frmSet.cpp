@@ -491,6 +491,7 @@ engine::DetectionSettings frmSet::detectionSettings() const {
     engine::DetectionSettings values;
     values.iDuration = storedInt16(Text8->text(), 100);
     values.iPicQuality = storedInt16(Text3->text(), 80);
+    values.RecordLen = storedInt32(Text1->text(), 0);
     values.SliderValue = static_cast<std::int16_t>(Slider1->value());
     values.MaxColorDiff = static_cast<std::int16_t>(std::int32_t{values.SliderValue} * 13);
     values.lbcompareFirst = Check10->isChecked();

@@ -41,9 +41,17 @@ struct CaptureFormat {
     bool operator==(const CaptureFormat&) const = default;
 };
 
-// The sizes a new connection prefers, best first.
-constexpr std::array<std::pair<int, int>, 5> PreferredSizes{
-    {{320, 240}, {640, 480}, {352, 288}, {176, 144}, {160, 120}}};
+using Sizes = std::vector<std::pair<int, int>>;
+
+// The sizes a new connection prefers, best first: the chosen capture size, then the usual ones.
+Sizes preferredSizes(std::pair<int, int> chosen) {
+    Sizes sizes{chosen};
+    for (auto size : {std::pair{320, 240}, std::pair{640, 480}, std::pair{352, 288},
+                      std::pair{176, 144}, std::pair{160, 120}})
+        if (size != chosen)
+            sizes.push_back(size);
+    return sizes;
+}
 
 bool fieldHolds(const GstStructure* s, const char* field, int value) {
     const GValue* v = gst_structure_get_value(s, field);
@@ -65,7 +73,7 @@ bool fieldHolds(const GstStructure* s, const char* field, int value) {
 
 // The raw and MJPEG formats a device's caps offer: fixed sizes as given, size ranges through
 // the preferred sizes they hold.
-std::vector<CaptureFormat> formatsOf(GstCaps* caps) {
+std::vector<CaptureFormat> formatsOf(GstCaps* caps, const Sizes& preferred) {
     std::vector<CaptureFormat> formats;
     if (!caps)
         return formats;
@@ -84,7 +92,7 @@ std::vector<CaptureFormat> formatsOf(GstCaps* caps) {
             add(w, h);
             continue;
         }
-        for (auto [pw, ph] : PreferredSizes)
+        for (auto [pw, ph] : preferred)
             if (fieldHolds(s, "width", pw) && fieldHolds(s, "height", ph))
                 add(pw, ph);
     }
@@ -92,8 +100,8 @@ std::vector<CaptureFormat> formatsOf(GstCaps* caps) {
 }
 
 // The first preferred size the device offers, raw before MJPEG; else none (its own default).
-int defaultFormat(const std::vector<CaptureFormat>& formats) {
-    for (auto [w, h] : PreferredSizes)
+int defaultFormat(const std::vector<CaptureFormat>& formats, const Sizes& preferred) {
+    for (auto [w, h] : preferred)
         for (const char* media : {RawVideo, JpegVideo})
             for (std::size_t i = 0; i < formats.size(); ++i)
                 if (formats[i].media == QLatin1String(media) && formats[i].width == w &&
@@ -305,9 +313,11 @@ private:
 
 class GstGraph : public FilterGraph {
 public:
-    GstGraph(runtime::Runtime& runtime, CapturePageDialogs& pages, std::vector<DeviceEntry> devices)
+    GstGraph(runtime::Runtime& runtime, CapturePageDialogs& pages, std::vector<DeviceEntry> devices,
+             Sizes preferred)
         : runtime_(runtime), pages_(pages), devices_(std::move(devices)),
-          pipeline_(gst_pipeline_new(nullptr)), state_(std::make_shared<GraphState>()) {
+          preferred_(std::move(preferred)), pipeline_(gst_pipeline_new(nullptr)),
+          state_(std::make_shared<GraphState>()) {
         gst_object_ref_sink(pipeline_);
         state_->bus.reset(gst_pipeline_get_bus(GST_PIPELINE(pipeline_)));
         gst_bus_set_sync_handler(state_->bus.get(), keepOnlyErrors, nullptr, nullptr);
@@ -500,20 +510,20 @@ private:
         case DeviceKind::Monitored: {
             source = gst_device_create_element(entry.device.get(), nullptr);
             gst::CapsPtr caps(gst_device_get_caps(entry.device.get()));
-            filter->offer(formatsOf(caps.get()));
+            filter->offer(formatsOf(caps.get(), preferred_));
             break;
         }
         case DeviceKind::Added: {
             source = entry.source->createElement();
             gst::CapsPtr caps(entry.source->caps());
-            filter->offer(formatsOf(caps.get()));
+            filter->offer(formatsOf(caps.get(), preferred_));
             break;
         }
         case DeviceKind::TestPattern:
             source = gst::makeElement("videotestsrc");
             gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
             g_object_set(source, "is-live", TRUE, nullptr);
-            for (auto [w, h] : PreferredSizes)
+            for (auto [w, h] : preferred_)
                 filter->formats.push_back({QLatin1String(RawVideo), w, h});
             filter->rate = TestPatternRate;
             break;
@@ -528,7 +538,7 @@ private:
         gst_element_link(source, format);
         filter->source = source;
         filter->formatFilter = format;
-        filter->chosen = defaultFormat(filter->formats);
+        filter->chosen = defaultFormat(filter->formats, preferred_);
         filter->applyFormat();
         filter->addPin(PinDirection::Output, format, "src");
         filter->matchDecoder();
@@ -590,6 +600,7 @@ private:
     runtime::Runtime& runtime_;
     CapturePageDialogs& pages_;
     std::vector<DeviceEntry> devices_;
+    Sizes preferred_;
     GstElement* pipeline_;
     std::shared_ptr<GraphState> state_;
     std::shared_ptr<gst::FrameSlot> rendered_ = std::make_shared<gst::FrameSlot>();
@@ -621,7 +632,12 @@ std::unique_ptr<FilterGraph> GstCaptureSystem::NewFilterGraph() {
     devices.push_back({QLatin1String(TestPatternName), DeviceKind::TestPattern, {}, nullptr});
     for (const auto& [name, source] : added_)
         devices.push_back({name, DeviceKind::Added, {}, source});
-    return std::make_unique<GstGraph>(runtime_, pages_, std::move(devices));
+    return std::make_unique<GstGraph>(runtime_, pages_, std::move(devices),
+                                      preferredSizes(preferredSize_));
+}
+
+void GstCaptureSystem::setPreferredSize(int width, int height) {
+    preferredSize_ = {width, height};
 }
 
 void GstCaptureSystem::addDeviceSource(const QString& name,

@@ -1,3 +1,4 @@
+#include "ClipProbe.h"
 #include "ViewerClient.h"
 #include "callsviewing/ClsPhoneControl.h"
 #include "callsviewing/ClsTAPI.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -478,6 +480,84 @@ TEST_F(MainWindowEndToEnd, AlarmCallSpeaksTheMessageAndTheCallersMenuSwitchesThe
     rt.advance(200);
     EXPECT_FALSE(window.frmSets(0)->Check1->isChecked());
     EXPECT_EQ(window.Label5->text(), QStringLiteral("Digit Received : 1"));
+}
+
+// The capture size is chosen once: it stops the loop, asks for a restart, and the next start
+// connects the camera at that size with the grid step that goes with it.
+TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSurvivesARestartAndSizesTheCamera) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    {
+        frmDisplay window(services());
+        ASSERT_TRUE(window.Form_Load());
+        EXPECT_EQ(window.ControlTab().Combo3->currentText(), QStringLiteral("----"));
+        window.show();
+        awaitCamera(window);
+        engine::cCheck* worker = window.CameraWorker(0);
+        ASSERT_NE(worker, nullptr);
+        EXPECT_EQ(worker->surface().dib_width(), 320);
+        tick();
+        EXPECT_EQ(worker->DetectStep, 4);
+
+        QComboBox* sizes = window.ControlTab().Combo3;
+        const int index = sizes->findText(QStringLiteral("640X480"));
+        ASSERT_GE(index, 0);
+        sizes->setCurrentIndex(index);
+        emit sizes->activated(index);
+        EXPECT_EQ(window.Label5->text(), QStringLiteral("Please Restart !!"));
+        EXPECT_FALSE(window.runControl().VideoTimer().isEnabled());
+        EXPECT_EQ(stored(QStringLiteral("VideoSize")), QString::number(index));
+        EXPECT_EQ(worker->surface().dib_width(), 320); // until the camera is connected again
+    }
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    EXPECT_EQ(window.ControlTab().Combo3->currentText(), QStringLiteral("640X480"));
+    window.show();
+    awaitCamera(window);
+    engine::cCheck* worker = window.CameraWorker(0);
+    ASSERT_NE(worker, nullptr);
+    ASSERT_TRUE(worker->isEnable);
+    EXPECT_EQ(worker->surface().dib_width(), 640);
+    EXPECT_EQ(worker->surface().dib_height(), 480);
+    tick();
+    EXPECT_EQ(worker->DetectStep, 16);
+}
+
+// "Record Video" seconds with an alarm: the clip holds that many seconds of the stamped frame
+// surface at the worker's frame rate, and the alarm ends when the clip does.
+TEST_F(MainWindowEndToEnd, AlarmWithVideoRecordingLeavesAClip) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    save(QStringLiteral("videosec0"), QStringLiteral("2"));
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    window.show();
+    awaitCamera(window);
+    engine::cCheck* worker = window.CameraWorker(0);
+    ASSERT_NE(worker, nullptr);
+    window.Start_Button->click();
+    for (int i = 0; i < 12 && window.Startnow() != RunDetecting; ++i)
+        tick();
+    ASSERT_EQ(window.Startnow(), RunDetecting);
+
+    for (int i = 0; i < 60 && !worker->isRecordVideo; ++i)
+        tick();
+    ASSERT_TRUE(worker->isRecordVideo) << "the moving ball raised no alarm";
+    EXPECT_EQ(worker->getStatus(), engine::cCheck::ActionsRunning);
+    for (int i = 0; i < 30 && worker->isRecordVideo; ++i)
+        tick();
+    ASSERT_FALSE(worker->isRecordVideo);
+    EXPECT_NE(worker->getStatus(), engine::cCheck::ActionsRunning);
+
+    const QStringList clips = QDir(dir.path()).entryList({QStringLiteral("*.avi")}, QDir::Files);
+    ASSERT_EQ(clips.size(), 1) << clips.join(' ').toStdString();
+    const testsupport::ClipFacts facts = testsupport::probeClip(dir.filePath(clips.first()));
+    EXPECT_TRUE(facts.readable);
+    EXPECT_EQ(facts.width, 320);
+    EXPECT_EQ(facts.height, 240);
+    EXPECT_EQ(facts.rateNumerator, 3);
+    EXPECT_EQ(facts.rateDenominator, 1);
+    EXPECT_EQ(facts.frames, 6);
 }
 
 // Boxes cleared and never left hold no number when detection starts: each gives the worker

@@ -1,6 +1,7 @@
 #include "tests/engine/WorkerFixture.h"
 
 #include <QFile>
+#include <QSize>
 
 namespace {
 
@@ -328,19 +329,96 @@ TEST_F(AlarmTest, TheCameraNumberChoosesIndicatorAndViewerMessage) {
     EXPECT_EQ(mainWindow.alertIcon[2], "WREC");
 }
 
-TEST_F(AlarmTest, StopActionEndsARecording) {
-    struct Recorder : engine::ClipRecorder {
-        void WriteAvi(const std::uint8_t*, std::int32_t) override { ++frames; }
-        void CloseAvi() override { ++closed; }
-        int frames = 0;
-        int closed = 0;
-    } recorder;
-    worker->setClipRecorder(&recorder);
-    worker->isRecordVideo = true;
+// Records what a clip gets; refuses to open when told to.
+struct Recorder : engine::ClipRecorder {
+    bool InitAvi(const QString& fn, std::int32_t fps, const engine::cDIBSection& surface) override {
+        opened << fn;
+        rate = fps;
+        size = QSize(surface.dib_width(), surface.dib_height());
+        return opens;
+    }
+    void WriteAvi(const std::uint8_t*, std::int32_t bytes) override { frames.push_back(bytes); }
+    void CloseAvi() override { ++closed; }
+    bool opens = true;
+    QStringList opened;
+    std::int32_t rate = 0;
+    QSize size;
+    std::vector<std::int32_t> frames;
+    int closed = 0;
+};
+
+class RecordingAlarmTest : public AlarmTest {
+protected:
+    RecordingAlarmTest() {
+        connect(platform::capture::ScriptedGrabber::solid(161, 10, 1, 2, 3));
+        worker->setClipRecorder(&recorder);
+        detection.RecordLen = 2;
+        startDetection();
+        worker->updateSchedule();
+        form.settings.Text5 = "10";
+    }
+    Recorder recorder;
+};
+
+// Two seconds at three frames a second, whatever the ticks: a late tick repeats the picture.
+TEST_F(RecordingAlarmTest, AnAlarmRecordsItsSecondsOfStampedSurfaceAndThenEnds) {
+    form.settings.Text5 = "1";
+    sensorStep();
+    ASSERT_TRUE(worker->isRecordVideo);
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_TRUE(recorder.opened.first().startsWith(dir.filePath("Video1_")));
+    EXPECT_TRUE(recorder.opened.first().endsWith(".avi"));
+    EXPECT_EQ(recorder.rate, 3);
+    EXPECT_EQ(recorder.size, QSize(161, 10));
+    EXPECT_EQ(mainWindow.recordIcon[0], "WREC");
+    EXPECT_EQ(worker->getStatus(), cCheck::ActionsRunning);
+
+    const struct {
+        int advance;
+        std::size_t frames;
+    } ticks[] = {{0, 1}, {300, 1}, {300, 2}, {900, 5}, {400, 6}};
+    for (const auto& t : ticks) {
+        runtime.advance(t.advance);
+        worker->MyFrameCallback2();
+        EXPECT_EQ(recorder.frames.size(), t.frames) << runtime.clock().tickCount();
+    }
+    EXPECT_EQ(recorder.frames.front(), 484 * 10);
+    EXPECT_FALSE(worker->isRecordVideo);
+    EXPECT_EQ(recorder.closed, 1);
+    EXPECT_EQ(mainWindow.recordIcon[0], "WOFF");
+    EXPECT_EQ(worker->getStatus(), cCheck::Armed) << "the re-alarm period passed during the clip";
+    runtime.advance(1000);
+    worker->MyFrameCallback2();
+    EXPECT_EQ(recorder.frames.size(), 6u);
+}
+
+TEST_F(RecordingAlarmTest, WithoutRecordVideoSecondsNoClipIsMade) {
+    detection.RecordLen = 0;
+    startDetection();
+    sensorStep();
+    EXPECT_TRUE(recorder.opened.isEmpty());
+    EXPECT_FALSE(worker->isRecordVideo);
+    EXPECT_EQ(worker->getStatus(), cCheck::AlertShowing);
+}
+
+TEST_F(RecordingAlarmTest, AClipThatCannotBeWrittenLeavesTheAlarmToEnd) {
+    recorder.opens = false;
+    sensorStep();
+    EXPECT_FALSE(worker->isRecordVideo);
+    EXPECT_EQ(recorder.closed, 1);
+    EXPECT_EQ(worker->getStatus(), cCheck::AlertShowing);
+    EXPECT_EQ(mainWindow.recordIcon.count(0), 0u);
+}
+
+TEST_F(RecordingAlarmTest, StopActionEndsARecording) {
+    sensorStep();
+    ASSERT_TRUE(worker->isRecordVideo);
     worker->StopAction();
     EXPECT_FALSE(worker->isRecordVideo);
     EXPECT_EQ(recorder.closed, 1);
     EXPECT_EQ(mainWindow.recordIcon[0], "WOFF");
+    worker->MyFrameCallback2();
+    EXPECT_TRUE(recorder.frames.empty());
 }
 
 } // namespace

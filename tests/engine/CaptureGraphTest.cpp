@@ -131,7 +131,9 @@ public:
         *script_.log << "new graph";
         return std::make_unique<FakeGraph>(script_);
     }
+    void setPreferredSize(int width, int height) override { preferred = QSize(width, height); }
     QStringList devices;
+    QSize preferred;
     QString askedCategory;
 
 private:
@@ -193,6 +195,14 @@ TEST_F(CaptureGraphOps, SuccessfulConnectionBuildsRunsAndPlacesTheLivePicture) {
     EXPECT_EQ(graph.ringHead(), 0);
     EXPECT_EQ(graph.ringTail(), 0);
     EXPECT_EQ(host.busyHistory, std::vector<bool>({true, false}));
+}
+
+TEST_F(CaptureGraphOps, TheChosenCaptureSizeIsAskedOfTheDeviceAndSizesTheLivePicture) {
+    size.SetCaptureSize(6);
+    graph.MyConnect("Cam A", 0);
+    EXPECT_EQ(system.preferred, QSize(640, 480));
+    EXPECT_TRUE(log.contains("width 640"));
+    EXPECT_TRUE(log.contains("height 480"));
 }
 
 // One row per way MyConnect can end.

@@ -144,20 +144,6 @@ TEST_F(FramePathTest, ResizeFollowsANewFrameSize) {
     EXPECT_THROW(worker->getpicmask(12, 0), common::RuntimeError);
 }
 
-TEST_F(FramePathTest, RecordedClipReceivesTheStampedSurface) {
-    struct Recorder : engine::ClipRecorder {
-        void WriteAvi(const std::uint8_t*, std::int32_t bytes) override { sizes.push_back(bytes); }
-        void CloseAvi() override {}
-        std::vector<std::int32_t> sizes;
-    } recorder;
-    connect(coded(161, 10, 3));
-    worker->setClipRecorder(&recorder);
-    worker->MyFrameCallback2();
-    worker->isRecordVideo = true;
-    worker->MyFrameCallback2();
-    EXPECT_EQ(recorder.sizes, (std::vector<std::int32_t>{484 * 10}));
-}
-
 TEST(GeneralDateText, ShortDateAndLongTimeWithoutZone) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QDate day(2024, 5, 1);

@@ -1,5 +1,6 @@
 #include "mainwindow/MainSettings.h"
 #include "common/RuntimeError.h"
+#include "engine/cAVI.h"
 #include "mainwindow/frmSet.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "tests/mainwindow/SettingsFixture.h"
@@ -8,7 +9,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -76,18 +79,20 @@ TEST_F(MainSettingsTest, FreshStoreDefaults) {
     EXPECT_EQ(panel->login_name->text(), "");
     EXPECT_TRUE(panel->password->text() == "");
     EXPECT_EQ(panel->Combo3->currentText(), "----");
-    EXPECT_EQ(store.reads, QStringList({"isp", "login", "psw", "DBpath", "start_detect",
-                                        "RemoteAllow", "MaxConnect", "check1", "check3", "check5",
-                                        "check6", "voicephone1", "voicephone2", "repeatvoice"}));
+    EXPECT_EQ(store.reads,
+              QStringList({"isp", "login", "psw", "DBpath", "start_detect", "RemoteAllow",
+                           "MaxConnect", "check1", "check3", "check5", "check6", "voicephone1",
+                           "voicephone2", "repeatvoice", "VideoSize"}));
 }
 
 TEST_F(MainSettingsTest, ControlsCarryTheirNames) {
     auto panel = loaded();
     EXPECT_EQ(panel->objectName(), "ControlTab");
     for (const char* name :
-         {"Text3",  "Check5", "Combo1", "login_name", "password",  "Text6",     "Check6",
-          "Combo2", "Text13", "Text15", "Text1",      "Check1",    "Text2",     "Check3",
-          "Combo4", "Combo3", "Check2", "Text7",      "VoipPort0", "VoipPort1", "VoipPassword0"})
+         {"Text3",     "Check5",    "Combo1",        "login_name", "password", "Text6",
+          "Check6",    "Combo2",    "Text13",        "Text15",     "Text1",    "Check1",
+          "Text2",     "Check3",    "Combo4",        "Combo3",     "Check2",   "Text7",
+          "VoipPort0", "VoipPort1", "VoipPassword0", "ARButton5"})
         EXPECT_NE(panel->findChild<QWidget*>(name), nullptr) << name;
 }
 
@@ -101,7 +106,8 @@ TEST_F(MainSettingsTest, SaveWritesTheExactKeysInOrder) {
         QStringList({"Signal",    "isp",           "login",       "psw",         "redial",
                      "DBpath",    "start_detect",  "RemoteAllow", "MaxConnect",  "RemotePort0",
                      "RemotePw0", "CompressCodec", "check1",      "check3",      "check5",
-                     "check6",    "voicemodem",    "repeatvoice", "voicephone1", "voicephone2"}));
+                     "check6",    "voicemodem",    "repeatvoice", "voicephone1", "voicephone2",
+                     "VideoSize"}));
     EXPECT_EQ(store.stored("CompressCodec"), "0");
     EXPECT_EQ(store.stored("Signal"), "-1");
     EXPECT_EQ(store.stored("redial"), "42028");
@@ -113,6 +119,46 @@ TEST_F(MainSettingsTest, SaveWritesTheExactKeysInOrder) {
     panel->Combo4->setCurrentIndex(3);
     panel->SaveMainSettings();
     EXPECT_EQ(store.stored("Signal"), "3");
+}
+
+TEST_F(MainSettingsTest, TheCaptureSizeChoiceIsStoredByIndex) {
+    const struct {
+        const char* stored;
+        const char* shown;
+        const char* savedAgain;
+    } cases[] = {{"6", "640X480", "6"},
+                 {"0", "80X60", "0"},
+                 {"7", "----", "-1"},
+                 {"-1", "----", "-1"},
+                 {"x", "----", "-1"}};
+    for (const auto& c : cases) {
+        store.seed("VideoSize", c.stored);
+        auto panel = loaded();
+        EXPECT_EQ(panel->Combo3->currentText(), c.shown) << c.stored;
+        EXPECT_EQ(panel->captureSizeChoice(), QString(c.savedAgain).toShort()) << c.stored;
+        panel->SaveMainSettings();
+        EXPECT_EQ(store.stored("VideoSize"), c.savedAgain) << c.stored;
+    }
+}
+
+TEST_F(MainSettingsTest, CompressCodecChoosesTheClipsCompressor) {
+    struct Choice : platform::capture::CompressorDialog {
+        int choose(QWidget*, platform::capture::CompressOptions& options) override {
+            ++shown;
+            options.handler = platform::capture::HandlerMotionJpeg;
+            return 1;
+        }
+        int shown = 0;
+    } choice;
+    engine::AviCompressOptions = {};
+    QTemporaryDir folder; // the probe clip goes into the program folder
+    MainSettings panel(store, host, installation(), folder.path());
+    panel.setCompressorDialog(choice);
+    EXPECT_EQ(panel.ARButton5->text(), "Compress Codec");
+    panel.ARButton5->click();
+    EXPECT_EQ(choice.shown, 1);
+    EXPECT_EQ(engine::AviCompressOptions.handler, platform::capture::HandlerMotionJpeg);
+    engine::AviCompressOptions = {};
 }
 
 TEST_F(MainSettingsTest, SecretsAreStoredProtected) {

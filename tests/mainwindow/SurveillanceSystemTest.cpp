@@ -187,6 +187,7 @@ public:
         journal_ << "capture.NewFilterGraph";
         return nullptr;
     }
+    void setPreferredSize(int, int) override {}
 
 private:
     Journal& journal_;
