@@ -20,6 +20,7 @@
 #include "platform/net/TcpStreamSocket.h"
 #include "platform/runtime/InstanceLock.h"
 #include "platform/runtime/QtRuntime.h"
+#include "platform/runtime/TerminationSignals.h"
 #include "platform/serial/QtSerialPort.h"
 #include "platform/settings/IniSettingsStore.h"
 #include "platform/settings/SettingsStore.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSessionManager>
 
 namespace {
 
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
     }
 
     const QString appFolder = platform::settings::appFolder();
-    mainwindow::ensureDefaultAlarmSound(appFolder);
+    const bool alarmSound = mainwindow::ensureDefaultAlarmSound(appFolder);
 
     platform::runtime::QtRuntime runtime;
     platform::settings::IniSettingsStore store;
@@ -130,6 +132,22 @@ int main(int argc, char** argv) {
     if (!window.Form_Load())
         return 0;
     window.show();
+    if (!alarmSound)
+        runtime.post([&appFolder] {
+            QMessageBox::warning(nullptr, QStringLiteral("Tavix"),
+                                 mainwindow::alarmSoundMissingText(appFolder));
+        });
+    // A termination signal, the end of the desktop session or any other quit saves what a close
+    // saves (the settings and the masks) before the program ends.
+    const auto endNow = [&window] {
+        window.endSession();
+        QApplication::quit();
+    };
+    platform::runtime::TerminationSignals termination([&endNow](int) { endNow(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&endNow](QSessionManager&) { endNow(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
+                     [&window] { window.endSession(); });
     // What the store met during the load, and later, is told once each, on a later turn of the
     // event loop: never from inside a store call or the load.
     store.setProblemListener([&runtime](const platform::settings::StoreProblem& problem) {

@@ -161,8 +161,7 @@ void CaptureGraph::disableCamera(std::int16_t camera) {
 void CaptureGraph::MyConnect(const QString& device, std::int16_t camera) {
     abandonSizing();
     host_.setBusyPointer(true);
-    const QString key = CaptureDriverKey + QString::number(camera);
-    bool failed = false;
+    bool connected = false;
     try {
         system_.setPreferredSize(size_.width(), size_.height());
         if (CamPreview(device, camera)) {
@@ -170,22 +169,24 @@ void CaptureGraph::MyConnect(const QString& device, std::int16_t camera) {
             CamConnect(camera, 9990, 9999); // far outside until the layout moves it in
             runtime_.pumpEvents();
             host_.setPowerIcon(camera, IconConnected);
-            settings_.SaveSetting(AppTitle, SettingSection, key, device);
-            // The rest follows the first frame; the pointer stays busy until then.
-            sizeWhenFramed({camera, true});
-            return;
-        } else {
-            failed = true;
-            settings_.SaveSetting(AppTitle, SettingSection, key, NotAvailable);
+            connected = true;
         }
     } catch (const std::exception&) {
-        failed = true;
     }
-    if (failed) {
-        // Whatever failed, the camera does not stay live on a graph that is not running.
-        disableCamera(camera);
-        common::skipOnError([&] { host_.ShowMess(DeviceUnavailableMessage); });
+    if (connected) {
+        // A store that cannot be written has told the user so; the camera stays connected.
+        common::skipOnError([&] {
+            settings_.SaveSetting(AppTitle, SettingSection,
+                                  CaptureDriverKey + QString::number(camera), device);
+        });
+        // The rest follows the first frame; the pointer stays busy until then.
+        sizeWhenFramed({camera, true});
+        return;
     }
+    // Whatever failed, the camera does not stay live on a graph that is not running. The stored
+    // choice is kept, so the camera comes back once it is plugged in again.
+    disableCamera(camera);
+    common::skipOnError([&] { host_.ShowMess(DeviceUnavailableMessage); });
     host_.setBusyPointer(false);
 }
 

@@ -1,6 +1,8 @@
 #include "mainwindow/DefaultAlarmSound.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 #include <cmath>
@@ -51,13 +53,21 @@ QByteArray defaultAlarmSound() {
     return wav;
 }
 
-void ensureDefaultAlarmSound(const QString& appFolder) {
+bool ensureDefaultAlarmSound(const QString& appFolder) {
     const QString path = appFolder + QStringLiteral("/alarm.wav");
-    if (QFile::exists(path))
-        return;
+    if (QFileInfo(path).isFile())
+        return true;
+    if (QFileInfo::exists(path))
+        return false; // something else by that name: it is not replaced
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(defaultAlarmSound()) >= 0)
-        file.commit();
+    const QByteArray sound = defaultAlarmSound();
+    return file.open(QIODevice::WriteOnly) && file.write(sound) == sound.size() && file.commit();
+}
+
+QString alarmSoundMissingText(const QString& appFolder) {
+    return QStringLiteral("The alarm sound %1 could not be made, so alarms play no sound. Make "
+                          "the folder writable, or put a sound file there by that name.")
+        .arg(QDir::toNativeSeparators(appFolder + QStringLiteral("/alarm.wav")));
 }
 
 } // namespace mainwindow

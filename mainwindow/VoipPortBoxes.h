@@ -6,7 +6,7 @@ class QLineEdit;
 
 namespace mainwindow {
 
-// The port boxes of the viewer settings page: digits and backspace only; leaving the video box
+// The port boxes of the viewer settings page: digits only as typed or pasted; leaving the video box
 // puts a valid port there (6000 otherwise) and the audio port, one above it, in the other box.
 class VoipPortBoxes : public QObject {
     Q_OBJECT

@@ -2,6 +2,9 @@
 
 #include "mainwindow/TextBoxRules.h"
 
+#include "common/ErrorGuards.h"
+#include "platform/settings/SettingsStore.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -48,7 +51,7 @@ QLabel* explanation(const QString& text) {
 } // namespace
 
 frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host, QWidget* parent)
-    : QDialog(parent), settings_(store), host_(host) {
+    : QDialog(parent), store_(store), settings_(store), host_(host) {
     setObjectName(QStringLiteral("frmCapDev"));
     setWindowTitle(QStringLiteral("Config Wizard"));
 
@@ -102,8 +105,11 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
                   line(QStringLiteral("Phone number"), Text3)}),
         pageWith(QStringLiteral("Finished !!"),
                  {explanation(QStringLiteral("Press \"Next\" to leave the wizard, then press the "
-                                             "camera button to start detection."))}),
+                                             "camera button to start detection.")),
+                  SaveProblem = explanation(QString())}),
     };
+    SaveProblem->setObjectName(QStringLiteral("SaveProblem"));
+    SaveProblem->hide();
 
     OKButton = {new QPushButton(QStringLiteral("Next")),
                 new QPushButton(QStringLiteral("Previous"))};
@@ -116,8 +122,9 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
     connect(OKButton[0], &QPushButton::clicked, this, [this] {
         try {
             Next();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // The store could not be written: the wizard stays open to try again or cancel.
+            showSaveProblem(common::errorText(e));
         }
     });
     connect(OKButton[1], &QPushButton::clicked, this, [this] { Previous(); });
@@ -174,6 +181,16 @@ void frmCapDev::Next() {
     finish();
 }
 
+void frmCapDev::showSaveProblem(const QString& failure) {
+    QString text = failure;
+    for (const auto& problem : store_.problems())
+        if (problem.kind == platform::settings::StoreProblem::Kind::SaveFailed)
+            text = problem.text;
+    SaveProblem->setText(text + QStringLiteral("\n\nMake the settings folder writable and press "
+                                               "\"Next\" again, or press \"Cancel\"."));
+    SaveProblem->show();
+}
+
 void frmCapDev::Previous() {
     if (currentPage_ > 1)
         showOnly(static_cast<std::int16_t>(currentPage_ - 1));
@@ -192,6 +209,7 @@ void frmCapDev::finish() {
             settings_.save(QStringLiteral("voicemodem"), QString::number(Combo2->currentIndex()));
             settings_.save(QStringLiteral("voicephone1"), Text3->text());
         }
+        SaveProblem->hide();
         host_.ReloadSetting();
     }
     accept();

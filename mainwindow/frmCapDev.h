@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -55,6 +56,8 @@ public:
     std::array<QWidget*, 5> Frame1{};
     std::array<QPushButton*, 2> OKButton{};
     QPushButton* CancelButton;
+    // Why the last "Next" could not save, on the finished page.
+    QLabel* SaveProblem = nullptr;
 
 private:
     void showOnly(std::int16_t page);
@@ -62,7 +65,9 @@ private:
     void Previous();
     void Combo1_Click();
     void finish();
+    void showSaveProblem(const QString& failure);
 
+    platform::settings::SettingsStore& store_;
     StoredSettings settings_;
     WizardHost& host_;
     NumericBox* text5Rule_;

@@ -144,6 +144,12 @@ void frmDisplay::closeEvent(QCloseEvent* event) {
         system_->unload();
 }
 
+void frmDisplay::endSession() {
+    if (system_->loaded() && !system_->unloaded())
+        system_->unload();
+    hide();
+}
+
 frmSet* frmDisplay::frmSets(int camera) const {
     if (camera < 0 || camera >= CameraCount)
         return nullptr;

@@ -35,6 +35,9 @@ public:
     // usage agreement was refused.
     bool Form_Load() { return system_->load(); }
     bool loaded() const { return system_->loaded(); }
+    // The program ends without asking (a termination signal, the end of the desktop session):
+    // everything is saved and released as at a close, whatever runs, and the window goes.
+    void endSession();
 
     QString RemoteKey() const { return system_->RemoteKey(); }
     RunState Startnow() const { return system_->runControl().Startnow(); }

@@ -34,18 +34,16 @@ GstSoundPlayer::~GstSoundPlayer() {
     release();
 }
 
-void GstSoundPlayer::play(const QString& path) {
-    release();
-    const QFileInfo file(path);
-    if (!file.isFile() || !file.isReadable())
-        return;
+// One pipeline serves every play: a new one per alarm would cost memory each time.
+bool GstSoundPlayer::makePipeline() {
+    if (pipeline_)
+        return true;
     if (!gst_init_check(nullptr, nullptr, nullptr))
-        return;
-
+        return false;
     auto pipeline = std::make_unique<Pipeline>();
     pipeline->playbin = gst_element_factory_make("playbin", nullptr);
     if (!pipeline->playbin)
-        return;
+        return false;
     gst_object_ref_sink(pipeline->playbin);
     // Sound only: a file with pictures must not open a window.
     GstElement* videoSink = gst_element_factory_make("fakesink", nullptr);
@@ -54,24 +52,35 @@ void GstSoundPlayer::play(const QString& path) {
     if (!audioSink_.isEmpty()) {
         GstElement* sink = gst_element_factory_make(audioSink_.toUtf8().constData(), nullptr);
         if (!sink)
-            return;
+            return false;
         g_object_set(pipeline->playbin, "audio-sink", sink, nullptr);
     }
-    const QByteArray uri = QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded();
-    g_object_set(pipeline->playbin, "uri", uri.constData(), nullptr);
     pipeline->bus = gst_element_get_bus(pipeline->playbin);
-    if (gst_element_set_state(pipeline->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-        return;
     pipeline_ = std::move(pipeline);
+    return true;
+}
+
+void GstSoundPlayer::play(const QString& path) {
+    release();
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable() || !makePipeline())
+        return;
+    const QByteArray uri = QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded();
+    g_object_set(pipeline_->playbin, "uri", uri.constData(), nullptr);
+    if (gst_element_set_state(pipeline_->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        release();
+        return;
+    }
+    playing_ = true;
     watchTimer_->setEnabled(true);
 }
 
 bool GstSoundPlayer::isPlaying() const {
-    return pipeline_ != nullptr;
+    return playing_;
 }
 
 void GstSoundPlayer::watch() {
-    if (!pipeline_) {
+    if (!playing_) {
         watchTimer_->setEnabled(false);
         return;
     }
@@ -83,9 +92,16 @@ void GstSoundPlayer::watch() {
     }
 }
 
+// Stops the sound and lets go of the audio device; the pipeline stays for the next play, its
+// bus emptied.
 void GstSoundPlayer::release() {
     watchTimer_->setEnabled(false);
-    pipeline_.reset();
+    playing_ = false;
+    if (!pipeline_)
+        return;
+    gst_element_set_state(pipeline_->playbin, GST_STATE_NULL);
+    gst_bus_set_flushing(pipeline_->bus, TRUE);
+    gst_bus_set_flushing(pipeline_->bus, FALSE);
 }
 
 } // namespace platform::audio

@@ -15,8 +15,8 @@ public:
     virtual void play(const QString& path) = 0;
 };
 
-// Plays through a GStreamer playbin. The runtime's timer watches the pipeline and releases it when
-// the sound ends or fails, so the audio device is not held between alarms.
+// Plays through one GStreamer playbin, kept for every play. The runtime's timer watches it and
+// stops it when the sound ends or fails, so the audio device is not held between alarms.
 class GstSoundPlayer : public SoundPlayer {
 public:
     // audioSink names the element the sound goes to; empty takes the system's default output.
@@ -30,12 +30,14 @@ public:
 
 private:
     struct Pipeline;
+    bool makePipeline();
     void watch();
     void release();
 
     QString audioSink_;
     std::unique_ptr<platform::runtime::Timer> watchTimer_;
     std::unique_ptr<Pipeline> pipeline_;
+    bool playing_ = false;
 };
 
 } // namespace platform::audio

@@ -642,6 +642,25 @@ TEST_F(MainWindowEndToEnd, FailingUnloadStepsSkipNoSave) {
     }
 }
 
+// The end of the session (a termination signal, the desktop's logout) asks nothing and saves
+// what a close saves.
+TEST_F(MainWindowEndToEnd, EndOfSessionSavesWhatACloseSaves) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    window.show();
+    window.frmSets(0)->Text14->setText(QStringLiteral("Someone at the door"));
+    window.ControlTab().Text13->setText(QStringLiteral("5550100"));
+    window.endSession();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(stored(QStringLiteral("voicephone1")), QStringLiteral("5550100"));
+    EXPECT_EQ(stored(QStringLiteral("voicefile0")), QStringLiteral("Someone at the door"));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("mask0"))));
+    EXPECT_EQ(x10.calls.last(), QStringLiteral("unload"));
+    window.endSession(); // a second signal while ending does nothing more
+    EXPECT_EQ(x10.calls.count(QStringLiteral("unload")), 1);
+}
+
 // Every save of the unload goes into one batch, so that the file is written once at exit.
 TEST_F(MainWindowEndToEnd, UnloadWritesTheSettingsFileOnce) {
     struct CountingStore : platform::settings::IniSettingsStore {

@@ -1,4 +1,5 @@
 #include "CaptureFakes.h"
+#include "common/ErrorNumbers.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/settings/testing/MemorySettingsStore.h"
 
@@ -205,32 +206,44 @@ TEST_F(CaptureGraphOps, TheChosenCaptureSizeIsAskedOfTheDeviceAndSizesTheLivePic
     EXPECT_TRUE(log.contains("height 480"));
 }
 
-// One row per way MyConnect can end.
+// A store that keeps what it has but cannot write: a read-only file or folder.
+class ReadOnlyStore : public platform::settings::MemorySettingsStore {
+public:
+    void SaveSetting(const QString& app, const QString& section, const QString& key,
+                     const QString& value) override {
+        if (readOnly)
+            throw common::RuntimeError(common::ErrPermissionDenied,
+                                       QStringLiteral("Cannot write the settings file"));
+        MemorySettingsStore::SaveSetting(app, section, key, value);
+    }
+    bool readOnly = false;
+};
+
+// One row per way MyConnect can end. A failure keeps the stored choice, so the camera comes back
+// once it is there again; a store that cannot be written is no failed camera.
 TEST_F(CaptureGraphOps, ConnectOutcomes) {
+    const QStringList allFilters{"Cam A", "SampleGrabber", "Video Renderer"};
     struct Case {
         const char* what;
         QStringList filters;
         bool connectedBefore;
         bool resizeFails;
         bool runFails;
+        bool readOnlyStore;
         const char* stored;
         bool enabled;
         bool message;
     } cases[] = {
-        {"success",
-         {"Cam A", "SampleGrabber", "Video Renderer"},
-         false,
-         false,
-         false,
-         "Cam A",
-         true,
+        {"success", allFilters, false, false, false, false, "Cam A", true, false},
+        {"success on a read-only store", allFilters, false, false, false, true, "Cam Old", true,
          false},
         {"no such device",
          {"Cam B", "SampleGrabber", "Video Renderer"},
          false,
          false,
          false,
-         "Not Available",
+         false,
+         "Cam Old",
          false,
          true},
         {"no renderer",
@@ -238,7 +251,8 @@ TEST_F(CaptureGraphOps, ConnectOutcomes) {
          false,
          false,
          false,
-         "Not Available",
+         false,
+         "Cam Old",
          false,
          true},
         {"no grabber",
@@ -246,38 +260,20 @@ TEST_F(CaptureGraphOps, ConnectOutcomes) {
          false,
          false,
          false,
-         "Not Available",
+         false,
+         "Cam Old",
          false,
          true},
-        {"size failure while disabled",
-         {"Cam A", "SampleGrabber", "Video Renderer"},
-         false,
-         true,
-         false,
-         "Cam A",
-         false,
+        {"size failure while disabled", allFilters, false, true, false, false, "Cam A", false,
          true},
-        {"size failure while connected",
-         {"Cam A", "SampleGrabber", "Video Renderer"},
-         true,
-         true,
-         false,
-         "Cam A",
-         false,
+        {"size failure while connected", allFilters, true, true, false, false, "Cam A", false,
          true},
-        {"device does not run",
-         {"Cam A", "SampleGrabber", "Video Renderer"},
-         true,
-         false,
-         true,
-         "(none)",
-         false,
-         true},
+        {"device does not run", allFilters, true, false, true, false, "Cam Old", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeHost host;
-        platform::settings::MemorySettingsStore settings;
+        ReadOnlyStore settings;
         GraphScript script;
         QStringList log;
         script.log = &log;
@@ -288,9 +284,10 @@ TEST_F(CaptureGraphOps, ConnectOutcomes) {
         if (c.connectedBefore) {
             graph.MyConnect("Cam A", 0);
             ASSERT_TRUE(host.cameras[0].isEnable);
-            settings.DeleteSetting("Pendrix", "setting", "cap_driver_index0");
             host.messages.clear();
         }
+        settings.SaveSetting("Pendrix", "setting", "cap_driver_index0", "Cam Old");
+        settings.readOnly = c.readOnlyStore;
         script.filters = c.filters;
         script.runFails = c.runFails;
         host.cameras[0].resizeFails = c.resizeFails;

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -138,6 +139,30 @@ TEST_F(WizardTest, WhatEachShowingSaves) {
         EXPECT_EQ(localHost.calls, c.calls) << c.name;
         EXPECT_EQ(form.Combo2->isEnabled(), !c.skipModem) << c.name;
     }
+}
+
+// A store that cannot be written keeps the wizard open on its last page, saying why; once the
+// store can be written, "Next" finishes.
+TEST_F(WizardTest, UnwritableStoreKeepsTheWizardOpenAndSaysWhy) {
+    QLabel* problem = wizard.findChild<QLabel*>("SaveProblem");
+    ASSERT_NE(problem, nullptr);
+    chooseDevice(1);
+    next(4);
+    store.readOnly = true;
+    next();
+    EXPECT_EQ(wizard.currentPage(), frmCapDev::FinishedPage);
+    EXPECT_NE(wizard.result(), QDialog::Accepted);
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_TRUE(problem->text().startsWith("The settings could not be saved to /ro/settings.ini."))
+        << problem->text().toStdString();
+
+    store.readOnly = false;
+    next();
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    EXPECT_EQ(host.calls, QStringList{"ReloadSetting"});
+    EXPECT_TRUE(problem->isHidden());
+    EXPECT_EQ(store.stored("cap_driver_index0"), "USB Camera");
 }
 
 TEST_F(WizardTest, CloseBoxActsAsCancel) {

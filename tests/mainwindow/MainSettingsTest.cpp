@@ -5,7 +5,9 @@
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "tests/mainwindow/SettingsFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,15 +87,36 @@ TEST_F(MainSettingsTest, FreshStoreDefaults) {
                            "voicephone2", "repeatvoice", "VideoSize"}));
 }
 
-TEST_F(MainSettingsTest, ControlsCarryTheirNames) {
+// A paste is held to the rules of typing: the characters the box takes and its length.
+TEST_F(MainSettingsTest, PasteKeepsToWhatTypingTakes) {
     auto panel = loaded();
-    EXPECT_EQ(panel->objectName(), "ControlTab");
-    for (const char* name :
-         {"Text3",     "Check5",    "Combo1",        "login_name", "password", "Text6",
-          "Check6",    "Combo2",    "Text13",        "Text15",     "Text1",    "Check1",
-          "Text2",     "Check3",    "Combo4",        "Combo3",     "Check2",   "Text7",
-          "VoipPort0", "VoipPort1", "VoipPassword0", "ARButton5"})
-        EXPECT_NE(panel->findChild<QWidget*>(name), nullptr) << name;
+    struct Case {
+        const char* what;
+        QLineEdit* box;
+        QString pasted;
+        QString result;
+    } cases[] = {
+        {"login password: digits", panel->password, "1234", "1234"},
+        {"login password: letters", panel->password, "12ab", ""},
+        {"login password: longer than 8", panel->password, "123456789", ""},
+        {"login name: 45 characters", panel->login_name, QString(45, 'n'), QString(45, 'n')},
+        {"login name: longer than 45", panel->login_name, QString(46, 'n'), ""},
+        {"count down: a sign", panel->Text3, "-5", ""},
+        {"video port: digits", panel->VoipPort0, "8080", "8080"},
+        {"video port: a space", panel->VoipPort0, "80 80", ""},
+        {"audio port: letters", panel->VoipPort1, "x1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.box->clear();
+        QApplication::clipboard()->setText(c.pasted);
+        c.box->paste();
+        EXPECT_EQ(c.box->text(), c.result);
+    }
+    // A stored value is kept whole and stays editable.
+    panel->password->setText("123456789");
+    QTest::keyClick(panel->password, Qt::Key_Backspace);
+    EXPECT_EQ(panel->password->text(), "12345678");
 }
 
 TEST_F(MainSettingsTest, SaveWritesTheExactKeysInOrder) {

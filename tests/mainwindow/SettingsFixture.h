@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ErrorNumbers.h"
+#include "common/RuntimeError.h"
 #include "mainwindow/StoredSettings.h"
 #include "platform/settings/testing/MemorySettingsStore.h"
 
@@ -33,6 +35,12 @@ public:
     }
     void SaveSetting(const QString& app, const QString& section, const QString& key,
                      const QString& value) override {
+        if (readOnly) {
+            raiseProblem(platform::settings::StoreProblem::Kind::SaveFailed,
+                         QStringLiteral("The settings could not be saved to /ro/settings.ini."));
+            throw common::RuntimeError(common::ErrPermissionDenied,
+                                       QStringLiteral("Cannot write the settings file"));
+        }
         saves << key;
         MemorySettingsStore::SaveSetting(app, section, key, value);
     }
@@ -63,6 +71,8 @@ public:
             reads << key;
     }
     QStringList saves;
+    // Saves fail as on a read-only file or folder.
+    bool readOnly = false;
 };
 
 // The box loses the focus.

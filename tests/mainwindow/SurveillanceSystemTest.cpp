@@ -347,6 +347,42 @@ TEST_F(SurveillanceSystemTest, DisconnectChoiceReleasesTheCamera) {
     EXPECT_TRUE(system->runControl().VideoTimer().isEnabled());
 }
 
+// The first activation connects camera 0's saved device and starts the main loop at its running
+// pace, also when the connection fails; a saved text beginning "Not " leaves the loop stopped.
+// A device that is missing keeps its place in the store, so it comes back when plugged in.
+TEST_F(SurveillanceSystemTest, FirstActivationConnectsTheSavedDevice) {
+    struct Case {
+        const char* saved; // nullptr: nothing saved
+        bool connects;
+    } cases[] = {
+        {nullptr, false},    {"Not Available", false},
+        {"Not here", false}, {"Nothing", true}, // "Not" without the space is a device name
+        {"Cam X", true},                        // not there: the connection fails
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved ? c.saved : "(nothing)");
+        system.reset();
+        store.DeleteSetting("Pendrix", "setting", "cap_driver_index0");
+        if (c.saved)
+            store.SaveSetting("Pendrix", "setting", "cap_driver_index0", c.saved);
+        system = std::make_unique<SurveillanceSystem>(*services, view);
+        ASSERT_TRUE(system->load());
+        journal.clear();
+        view.status.clear();
+
+        system->FirstActivation();
+
+        EXPECT_EQ(journal.contains("capture.NewFilterGraph"), c.connects);
+        EXPECT_EQ(system->runControl().VideoTimer().isEnabled(), c.connects);
+        if (c.connects) {
+            EXPECT_EQ(system->runControl().VideoTimer().interval(), RunControl::RunningInterval);
+            EXPECT_EQ(view.status, "Video Capture device is not available");
+        }
+        EXPECT_EQ(store.GetSetting("Pendrix", "setting", "cap_driver_index0", "(none)"),
+                  c.saved ? c.saved : "(none)");
+    }
+}
+
 TEST_F(SurveillanceSystemTest, RefusedAgreementEndsTheStartUpAndReleases) {
     view.agree = false;
     EXPECT_FALSE(system->load());

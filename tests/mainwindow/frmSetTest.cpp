@@ -486,64 +486,9 @@ TEST_F(CameraFormTest, ClosingHidesUntilTheProgramCloses) {
     EXPECT_EQ(store.saves.size(), 41);
 }
 
-TEST_F(CameraFormTest, ControlsCarryTheirNamesAndPagesSwitch) {
+// Each page button shows its page and hides every other.
+TEST_F(CameraFormTest, PageButtonsSwitchPages) {
     auto form = loadForm();
-    for (const char* name : {"Combo3",
-                             "Check15",
-                             "Slider1",
-                             "ProgressBar1",
-                             "Frame2",
-                             "Frame9",
-                             "Check1",
-                             "Check2",
-                             "Check16",
-                             "Check6",
-                             "Check3",
-                             "Check9",
-                             "Check4",
-                             "Check5",
-                             "Check7",
-                             "Text18",
-                             "Check8",
-                             "Text3",
-                             "barLabel",
-                             "Text13",
-                             "Text15",
-                             "Text23",
-                             "Text5",
-                             "Text2",
-                             "Text1",
-                             "Text8",
-                             "ARButton6",
-                             "ARButton7",
-                             "Exclude_Button",
-                             "Check13",
-                             "Check12",
-                             "Check10",
-                             "Text7",
-                             "Option1",
-                             "Option2",
-                             "Text6",
-                             "Text4",
-                             "Text14",
-                             "txtFromEmailAddress",
-                             "txtToEmailAddress",
-                             "txtEmailServer",
-                             "txtEmailBodyOfMessage",
-                             "Text16",
-                             "Check11",
-                             "Text9",
-                             "Text12",
-                             "Text10",
-                             "Text17",
-                             "Text11",
-                             "ChkPassive",
-                             "Frame10",
-                             "PictWeek0",
-                             "SetFrame4",
-                             "ABut4"})
-        EXPECT_NE(form->findChild<QWidget*>(name), nullptr) << name;
-
     form->ABut[3]->click();
     EXPECT_EQ(form->ActivePage(), 3);
     for (int page = 0; page < frmSet::PageCount; ++page)

@@ -1,6 +1,5 @@
 #include "platform/audio/SoundPlayer.h"
 
-#include "platform/audio/testing/RecordingSoundPlayer.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QDataStream>
@@ -82,11 +81,19 @@ TEST_F(SoundPlayerTest, FilesThatCannotBePlayedPlayNothingAndRaiseNothing) {
     }
 }
 
-TEST(RecordingSoundPlayer, RemembersEveryPlayInOrder) {
-    platform::audio::RecordingSoundPlayer player;
-    player.play("a.wav");
-    player.play("b.wav");
-    EXPECT_EQ(player.played, QStringList({"a.wav", "b.wav"}));
+// The one pipeline plays again after each sound has ended: nothing of the last play is left to
+// stop the next.
+TEST_F(SoundPlayerTest, PlaysAgainAfterEachSoundEnded) {
+    const QString tone = dir.filePath("alarm.wav");
+    writeTone(tone, 600);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        player.play(tone);
+        EXPECT_TRUE(player.isPlaying());
+        runtime.advance(250); // a watch before the sound can have ended
+        EXPECT_TRUE(player.isPlaying());
+        EXPECT_TRUE(waitUntilIdle());
+    }
 }
 
 } // namespace

@@ -111,13 +111,19 @@ TEST(FakeRuntime, ClockWrapsAndWallClockAdvances) {
     EXPECT_NEAR(rt.secondsSinceMidnight(), 0.012, 1e-9);
 }
 
-TEST(FakeRuntime, TimerOutlivingRuntimeIsHarmless) {
+// A timer that outlives its runtime is inert: nothing fires it and its handler never runs.
+TEST(FakeRuntime, TimerOutlivingRuntimeIsInert) {
     std::unique_ptr<Timer> t;
+    int fired = 0;
     {
         FakeRuntime rt;
         t = rt.createTimer();
+        t->setHandler([&] { ++fired; });
     }
     t->setInterval(5);
     t->setEnabled(true);
-    SUCCEED();
+    EXPECT_TRUE(t->isEnabled());
+    FakeRuntime other;
+    other.advance(100);
+    EXPECT_EQ(fired, 0);
 }
