@@ -179,6 +179,12 @@ void TCPClientSocket::refuseInput(const QString& why) {
 void TCPClientSocket::onRead(qint64 bytesWaiting) {
     if (inputRefused_ || !TCPsock_)
         return;
+    // A viewer never has more than one short packet on its way; more waiting is a flood, and
+    // taking none of it keeps the work of one read bounded.
+    if (received_.size() + bytesWaiting > LongestIncomingPacket) {
+        refuseInput(QStringLiteral("Incoming very long message"));
+        return;
+    }
     received_.append(TCPsock_->read(bytesWaiting));
     const std::weak_ptr<bool> alive = alive_;
     while (received_.size() >= LinkHeaderSize) {

@@ -26,6 +26,11 @@ bool isNumberText(const QString& text) {
     return common::IsNumeric(beforeNul(text));
 }
 
+// The encoder takes qualities 1-100 only; anything else would spoil every frame.
+std::int16_t clampQuality(std::int16_t quality) {
+    return std::clamp<std::int16_t>(quality, 1, 100);
+}
+
 QString GetField(const QString& text, int index, const QString& delimiter) {
     if (text.isEmpty())
         return {};
@@ -70,15 +75,7 @@ frmVOIP::frmVOIP(Dependencies dependencies, std::unique_ptr<platform::net::Strea
 
     auto& audio = ObjAudioSock_.events;
     audio.TCPConnectRequest = [this](platform::net::SocketId id) {
-        common::skipOnError([&] {
-            // Only the viewer on the video link may take the audio link.
-            if (ObjAudioSock_.isLinked() ||
-                Socket2_->pendingPeerAddress(id) != ObjVideoSock_.RemoteIP()) {
-                Socket2_->rejectPending(id);
-                return;
-            }
-            ObjAudioSock_.AcceptConnect(id);
-        });
+        common::skipOnError([&] { takeAudioLink(id); });
     };
     audio.TCPClose = [this](std::int16_t reason) {
         if (reason == 2)
@@ -88,6 +85,20 @@ frmVOIP::frmVOIP(Dependencies dependencies, std::unique_ptr<platform::net::Strea
 }
 
 frmVOIP::~frmVOIP() = default;
+
+void frmVOIP::takeAudioLink(platform::net::SocketId id) {
+    const bool inWindow =
+        connectReplied_ &&
+        deps_.runtime.clock().tickCount() - connectReplyTick_ <= AudioLinkWindowMs;
+    const bool handshaking = VoipState_ == VoipRequest || VoipState_ == VoipConnected;
+    if (audioLinkTaken_ || !inWindow || !handshaking ||
+        Socket2_->pendingPeerAddress(id) != ObjVideoSock_.RemoteIP()) {
+        Socket2_->rejectPending(id);
+        return;
+    }
+    audioLinkTaken_ = true;
+    ObjAudioSock_.AcceptConnect(id);
+}
 
 void frmVOIP::linkFailed() {
     common::skipOnError([&] {
@@ -134,6 +145,8 @@ void frmVOIP::runClosingStep() {
         common::skipOnError([&] { deps_.waveIn->StopWaveIn(); });
     common::skipOnError([&] { ObjVideoSock_.CloseConnect(true); });
     common::skipOnError([&] { ObjAudioSock_.CloseConnect(true); });
+    // The audio port is free for the next viewer at once, whether or not a link came.
+    common::skipOnError([&] { Socket2_->disconnect(); });
     common::skipOnError([&] {
         deps_.host.setNumOfRemoteConnect(
             static_cast<std::int16_t>(deps_.host.NumOfRemoteConnect() - 1));
@@ -165,11 +178,16 @@ QString frmVOIP::UnitString() {
 }
 
 void frmVOIP::queueFrameCapture() {
-    // The frame is cut on a later turn of the loop, and only while the connection still exists.
+    // The frame is cut on a later turn of the loop, and only while the connection still exists;
+    // requests made meanwhile share that one capture.
+    if (frameCapturePending_)
+        return;
+    frameCapturePending_ = true;
     QPointer<frmVOIP> self = this;
     deps_.runtime.post([self] {
         if (!self)
             return;
+        self->frameCapturePending_ = false;
         try {
             self->FrameOut_Click();
         } catch (const std::exception&) {
@@ -208,6 +226,8 @@ void frmVOIP::unload() {
 void frmVOIP::RingTimer_Timer() {
     if (RingCount_ < INT16_MAX)
         ++RingCount_;
+    if (!loggedIn_ && loginTicks_ < INT16_MAX)
+        ++loginTicks_;
     switch (VoipState_) {
     case VoipIdle:
         RingTimer_->setEnabled(false);
@@ -225,7 +245,7 @@ void frmVOIP::RingTimer_Timer() {
         }
         break;
     case VoipRefused:
-        if (RingCount_ > RingLimit_) {
+        if (RingCount_ > RingLimit_ || (!loggedIn_ && loginTicks_ > LoginTickLimit)) {
             common::skipOnError(
                 [&] { LogRemoteEvent(RemoteCategory, QStringLiteral("WRONG PASSWORD")); });
             common::skipOnError([&] { setVoipState(VoipIdle); });
@@ -234,7 +254,7 @@ void frmVOIP::RingTimer_Timer() {
         }
         break;
     case VoipRequest:
-        if (RingCount_ > RingLimit_) {
+        if (RingCount_ > RingLimit_ || loginTicks_ > LoginTickLimit) {
             common::skipOnError([&] {
                 LogRemoteEvent(RemoteCategory, QStringLiteral("Timeout Disconnect from Remote"));
             });
@@ -255,18 +275,24 @@ void frmVOIP::FrameOut_Click() {
         FrameBytes_ = frame;
         FrameLast_ = static_cast<std::int32_t>(frame.size() - 1);
         const QString last = QString::number(FrameLast_);
-        if (ObjVideoSock_.isWriteable())
+        if (ObjVideoSock_.isWriteable()) {
             SendText(CmdFrameReady, last);
-        else
+        } else {
+            // Only the newest frame is worth announcing.
+            std::erase_if(MessageQueue_,
+                          [](const CMessage& queued) { return queued.msg == CmdFrameReady; });
             MessageQueue_.push_back({CmdFrameReady, last});
+        }
     } else {
         LogRemoteEvent(QStringLiteral("Video"), QStringLiteral("Error when Compress JPEG"));
     }
 }
 
-void frmVOIP::SendFrameChunk(std::int16_t n, std::int32_t size) {
-    if (n < 0 || size < 1 || CmdChunkBase + n > INT16_MAX || FrameBytes_.isEmpty())
+void frmVOIP::SendFrameChunk(std::int16_t n, std::int32_t askedSize) {
+    if (n < 0 || askedSize < 1 || CmdChunkBase + n > INT16_MAX || FrameBytes_.isEmpty())
         return;
+    // A part must fit the packet's 16-bit length; a larger frame goes in more parts.
+    const std::int32_t size = std::min<std::int32_t>(askedSize, LongestPayload);
     const auto command = static_cast<std::int16_t>(CmdChunkBase + n);
     if (size > FrameLast_) {
         if (ObjVideoSock_.isWriteable())
@@ -282,6 +308,9 @@ void frmVOIP::SendFrameChunk(std::int16_t n, std::int32_t size) {
 }
 
 void frmVOIP::videoMessageArrival(std::int16_t command, const QByteArray& payload) {
+    // A closed connection takes no more commands, so nothing can bring it back to life.
+    if (closingDone_)
+        return;
     try {
         const QString text = payloadText(payload);
         const QString trace = QStringLiteral("In=>") + QString::number(command) + QLatin1Char(',');
@@ -313,6 +342,8 @@ void frmVOIP::handleCommand(std::int16_t command, const QString& text) {
             const QString reply =
                 QStringLiteral("1") + QString::number(deps_.cameras.VideoSizeN(CamIndex_)) +
                 (AudioPortOpen_ ? QStringLiteral("1") : QStringLiteral("0")) + UnitString();
+            connectReplied_ = true;
+            connectReplyTick_ = deps_.runtime.clock().tickCount();
             SendText(CmdConnectReply, reply);
         }
         break;
@@ -323,14 +354,19 @@ void frmVOIP::handleCommand(std::int16_t command, const QString& text) {
             key.compare(deps_.host.RemoteKey(), Qt::CaseInsensitive) == 0) {
             ResetRingCount();
             RingLimit_ = 30;
-            FrameQuality_ = common::toInt16(beforeNul(GetField(text, 1, QStringLiteral(","))));
+            FrameQuality_ =
+                clampQuality(common::toInt16(beforeNul(GetField(text, 1, QStringLiteral(",")))));
             ChunkSize_ = common::toInt32(beforeNul(GetField(text, 2, QStringLiteral(","))));
+            loggedIn_ = true;
             setVoipState(VoipConnected);
         } else {
             deps_.log.TraceLine(QStringLiteral("Incorrect PW=> "));
-            ResetRingCount();
-            RingLimit_ = 2;
-            setVoipState(VoipRefused);
+            // Keys resent while refused do not put the close off.
+            if (VoipState_ != VoipRefused) {
+                ResetRingCount();
+                RingLimit_ = 2;
+                setVoipState(VoipRefused);
+            }
         }
         break;
     }
@@ -346,7 +382,7 @@ void frmVOIP::handleCommand(std::int16_t command, const QString& text) {
                     CamIndex_ = PendingCam_;
                 PendingCam_ = -1;
             }
-            FrameQuality_ = common::toInt16(beforeNul(text));
+            FrameQuality_ = clampQuality(common::toInt16(beforeNul(text)));
             queueFrameCapture();
         }
         break;
@@ -359,7 +395,7 @@ void frmVOIP::handleCommand(std::int16_t command, const QString& text) {
     case CmdSelectCamera:
         if (VoipState_ == VoipConnected && isNumberText(text)) {
             const int index = common::toInt16(beforeNul(text)) - 101;
-            if (index < 0)
+            if (index >= 0)
                 PendingCam_ = index;
         }
         break;

@@ -2,6 +2,7 @@
 
 #include "callsviewing/RemoteViewerSeams.h"
 #include "callsviewing/TCPClientSocket.h"
+#include "common/Ticks.h"
 #include "platform/audio/SoundInput.h"
 #include "platform/net/StreamSocket.h"
 #include "platform/runtime/Runtime.h"
@@ -62,6 +63,11 @@ public:
     int CamIndex() const { return CamIndex_; }
     bool isUnloaded() const { return unloaded_; }
 
+    // Ticks a viewer has from its acceptance to a taken key.
+    static constexpr std::int16_t LoginTickLimit = 11;
+    // How long after the connect reply the viewer may open its audio link.
+    static constexpr common::Tick AudioLinkWindowMs = 5000;
+
 private:
     struct CMessage {
         std::int32_t msg;
@@ -75,6 +81,7 @@ private:
     void runClosingStep();
     void unload();
     void queueFrameCapture();
+    void takeAudioLink(platform::net::SocketId id);
 
     void RingTimer_Timer();
     void FrameOut_Click();
@@ -106,6 +113,16 @@ private:
 
     bool closingDone_ = false;
     bool unloaded_ = false;
+    // At most one frame capture waits on the loop for this connection.
+    bool frameCapturePending_ = false;
+    // Ticks since the acceptance while the key has not been taken; the connection is closed at
+    // LoginTickLimit whatever the viewer sends.
+    bool loggedIn_ = false;
+    std::int16_t loginTicks_ = 0;
+    // The audio link is taken once, only from the video peer, soon after the connect reply.
+    bool audioLinkTaken_ = false;
+    bool connectReplied_ = false;
+    common::Tick connectReplyTick_ = 0;
 };
 
 } // namespace callsviewing

@@ -20,9 +20,12 @@ struct FakeHost : callsviewing::RemoteViewerHost {
 struct FakeCameras : callsviewing::ViewerCameras {
     QByteArray frame;
     int sizeCode = 4;
+    std::int16_t count = 1;
     std::vector<int> qualities;
-    std::int16_t cameraCount() const override { return 1; }
-    QByteArray capture_and_send(int, std::int16_t quality) override {
+    std::vector<int> capturedCameras;
+    std::int16_t cameraCount() const override { return count; }
+    QByteArray capture_and_send(int camIndex, std::int16_t quality) override {
+        capturedCameras.push_back(camIndex);
         qualities.push_back(quality);
         return frame;
     }

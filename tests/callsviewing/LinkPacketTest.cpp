@@ -150,6 +150,41 @@ TEST_F(TCPClientSocketTest, HandlerThatClosesTheLinkStopsDelivery) {
     EXPECT_EQ(arrivals.size(), 1u);
 }
 
+TEST_F(TCPClientSocketTest, MoreThanOneLongestPacketWaitingIsRefusedUnread) {
+    // Eight-byte packets: 32 of them are exactly the longest packet's worth.
+    const QByteArray one = packet(6, "60");
+    struct Case {
+        int packets;
+        int extraBytes;
+        size_t delivered;
+    };
+    const Case cases[] = {{32, 0, 32}, {32, 1, 0}, {100000, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.packets << " packets and " << c.extraBytes);
+        FakeStreamSocket socket;
+        TCPClientSocket fresh;
+        fresh.SetControl(socket);
+        fresh.events = link.events;
+        fresh.AcceptConnect(1);
+        arrivals.clear();
+        errors.clear();
+        socket.arrive(one.repeated(c.packets) + QByteArray(c.extraBytes, '\6'));
+        EXPECT_EQ(arrivals.size(), c.delivered);
+        if (c.delivered == 0) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0], std::make_pair(99, QStringLiteral("Incoming very long message")));
+            EXPECT_TRUE(socket.inputShut);
+        }
+    }
+    // The unfinished packet kept from the last read counts with the new bytes.
+    arrivals.clear();
+    errors.clear();
+    control.arrive(one.left(5));
+    control.arrive(one.mid(5) + one.repeated(31) + QByteArray(1, '\6'));
+    EXPECT_TRUE(arrivals.empty());
+    EXPECT_EQ(errors.size(), 1u);
+}
+
 TEST_F(TCPClientSocketTest, SendDataWritesOnePacketAndReportsIt) {
     control.connected = true;
     link.SendData(CmdAlarm, textPayload(QStringLiteral("101")));

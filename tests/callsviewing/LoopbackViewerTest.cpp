@@ -1,4 +1,5 @@
 #include "ConnectionFakes.h"
+#include "PumpUntil.h"
 #include "ScriptedSoundInput.h"
 #include "ViewerClient.h"
 #include "callsviewing/RemoteListener.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTcpServer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace callsviewing;
@@ -85,12 +87,29 @@ protected:
     }
 
     bool waitFor(const std::function<bool()>& condition) {
-        QDeadlineTimer deadline(5000);
-        while (!condition() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return testsupport::pumpUntil([&] {
             runtime.pumpEvents();
+            return condition();
+        });
+    }
+
+    // The first part of the current frame: an answer the program always gives a logged-in
+    // viewer, so whatever came before it came unasked.
+    std::vector<int> commandsUpToTheFirstPart(ViewerClient& client) {
+        client.sendText(CmdGetChunk, QStringLiteral("0"));
+        std::vector<int> commands;
+        while (auto packet = client.nextPacket()) {
+            commands.push_back(packet->command);
+            if (packet->command == CmdChunkBase)
+                break;
         }
-        return condition();
+        return commands;
+    }
+
+    int traces(const QString& start) const {
+        return static_cast<int>(
+            std::count_if(log.traces.begin(), log.traces.end(),
+                          [&](const QString& line) { return line.startsWith(start); }));
     }
 
     platform::runtime::FakeRuntime runtime;
@@ -146,12 +165,14 @@ TEST_F(LoopbackViewerTest, WrongKeyIsRefusedOnTheThirdTick) {
     ASSERT_TRUE(viewer.connectVideo(port));
     ASSERT_TRUE(viewer.connectRequest().has_value());
     viewer.sendText(CmdPassword, QStringLiteral("wrong,60,1000"));
-    EXPECT_TRUE(viewer.quietFor(100));
+    ASSERT_TRUE(waitFor([&] { return traces(QStringLiteral("Incorrect PW")) == 1; }));
     tick();
     tick();
     EXPECT_EQ(viewer.video().state(), QAbstractSocket::ConnectedState);
     tick();
     EXPECT_TRUE(viewer.waitClosed());
+    // Nothing answered the key: all the program sent came before the close.
+    EXPECT_FALSE(viewer.nextPacket(0).has_value());
     EXPECT_TRUE(log.lines.contains(QStringLiteral("Remote|WRONG PASSWORD|Sentiv")));
     EXPECT_EQ(host.count, 0);
 }
@@ -189,14 +210,14 @@ TEST_F(LoopbackViewerTest, AlarmBeforeTheKeyArrivesAfterItOnePerTick) {
     listener->AlertRemote(0);
     listener->AlertRemote(0);
     ASSERT_TRUE(viewer.logIn(host.key, 60, 1000).has_value());
-    EXPECT_TRUE(viewer.quietFor(100));
+    EXPECT_EQ(commandsUpToTheFirstPart(viewer), std::vector<int>{CmdChunkBase});
     for (int i = 0; i < 2; ++i) {
         tick();
         const auto alarm = viewer.nextPacket();
         ASSERT_TRUE(alarm.has_value());
         EXPECT_EQ(alarm->command, CmdAlarm);
         EXPECT_EQ(ViewerClient::text(alarm->payload), QStringLiteral("101"));
-        EXPECT_TRUE(viewer.quietFor(50));
+        EXPECT_EQ(commandsUpToTheFirstPart(viewer), std::vector<int>{CmdChunkBase});
     }
 }
 
@@ -207,16 +228,18 @@ TEST_F(LoopbackViewerTest, EightBlocksReachTheViewerAsOneAudioPacket) {
     viewer.sendText(CmdAudio, QStringLiteral("1"));
     ASSERT_TRUE(viewer.logIn(host.key, 60, 1000).has_value());
     ASSERT_TRUE(waitFor([&] { return recorder.isRecording(); }));
-    for (int i = 0; i < 7; ++i)
+    // Sixteen blocks: the first packet holds exactly the first eight, the second the rest.
+    for (int i = 0; i < 16; ++i)
         ASSERT_TRUE(device.fill(static_cast<char>(i)));
-    EXPECT_FALSE(viewer.nextAudioPacket(100).has_value());
-    ASSERT_TRUE(device.fill(7));
-    const auto packet = viewer.nextAudioPacket();
-    ASSERT_TRUE(packet.has_value());
-    EXPECT_EQ(packet->command, CmdAudio);
-    ASSERT_EQ(packet->payload.size(), 520);
-    EXPECT_EQ(packet->payload.mid(7 * 65), QByteArray(65, '\7'));
-    EXPECT_FALSE(viewer.nextAudioPacket(100).has_value());
+    for (int first : {0, 8}) {
+        const auto packet = viewer.nextAudioPacket();
+        ASSERT_TRUE(packet.has_value());
+        EXPECT_EQ(packet->command, CmdAudio);
+        ASSERT_EQ(packet->payload.size(), 520);
+        for (int block = 0; block < 8; ++block)
+            EXPECT_EQ(packet->payload.mid(block * 65, 65),
+                      QByteArray(65, static_cast<char>(first + block)));
+    }
 }
 
 TEST_F(LoopbackViewerTest, AudioLinkFromAnotherAddressIsClosed) {
@@ -234,6 +257,48 @@ TEST_F(LoopbackViewerTest, AudioLinkFromAnotherAddressIsClosed) {
     for (int i = 0; i < 8; ++i)
         device.fill('z');
     EXPECT_TRUE(viewer.nextAudioPacket().has_value());
+}
+
+// 100 000 frame requests, or wrong keys, written at once: the program takes no more than one
+// longest packet's worth of them, captures at most one frame meanwhile and closes the link.
+TEST_F(LoopbackViewerTest, FloodIsRefusedAfterBoundedWork) {
+    struct Case {
+        const char* name;
+        bool logIn;
+        int command;
+        QString text;
+        QString traceStart;
+    };
+    const Case cases[] = {
+        {"logged in, frame requests", true, CmdFrameReady, QStringLiteral("60"),
+         QStringLiteral("In=>6,")},
+        {"without the key, keys", false, CmdPassword, QStringLiteral("wrong"),
+         QStringLiteral("In=>22,")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.traces.clear();
+        camera.frames = 0;
+        host.status.clear();
+        runtime.setTick(runtime.tickCount() + 2000);
+        ViewerClient client{[this] { runtime.pumpEvents(); }};
+        ASSERT_TRUE(client.connectVideo(port));
+        ASSERT_TRUE(client.connectRequest().has_value());
+        if (c.logIn) {
+            ASSERT_TRUE(client.logIn(host.key, 60, 1000).has_value());
+        }
+        const int framesBefore = camera.frames;
+        const QByteArray one = ViewerClient::encode(c.command, c.text.toLatin1() + '\0');
+        client.video().write(one.repeated(100000));
+        ASSERT_TRUE(client.waitClosed(20000));
+        ASSERT_TRUE(waitFor([&] { return host.count == 0; }));
+        EXPECT_TRUE(host.status.contains(QStringLiteral("Network Error !!")));
+        const int taken = traces(c.traceStart);
+        EXPECT_LE(taken, LongestIncomingPacket / one.size());
+        EXPECT_LE(camera.frames - framesBefore, 1);
+        tick();
+        tick();
+    }
 }
 
 } // namespace

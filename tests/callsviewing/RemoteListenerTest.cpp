@@ -185,13 +185,13 @@ TEST_F(RemoteListenerTest, BlocksGoToTheNewestConnectionAndAllBuffersKeepCircula
         ASSERT_TRUE(viewerArrives(1));
         FakeStreamSocket* video = made[made.size() - 2];
         FakeStreamSocket* audio = made.back();
-        audio->pendingPeers[9] = video->peer;
-        audio->requestAccept(9);
         auto send = [&](int command, const QString& text) {
             video->arrive(encodeLinkPacket(static_cast<std::int16_t>(command), textPayload(text)));
             runtime.pumpEvents();
         };
         send(CmdConnect, QStringLiteral("101"));
+        audio->pendingPeers[9] = video->peer;
+        audio->requestAccept(9);
         send(CmdAudio, QStringLiteral("go"));
         send(CmdPassword, host.key + QStringLiteral(",70,4096"));
         EXPECT_TRUE(recorder.isRecording());

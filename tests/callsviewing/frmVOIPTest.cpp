@@ -158,7 +158,8 @@ TEST_F(frmVOIPTest, KeyWithABadNumberLeavesTheRequestToTimeOut) {
     send(CmdConnect, QStringLiteral("101"));
     send(CmdPassword, host.key + QStringLiteral(",high"));
     EXPECT_EQ(form->VoipState(), frmVOIP::VoipRequest);
-    runtime.advance(30000);
+    // The longer limit the key set does not count: the key was not taken.
+    runtime.advance(11000);
     EXPECT_EQ(form->VoipState(), frmVOIP::VoipRequest);
     runtime.advance(1000);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("Remote|Timeout Disconnect from Remote|Sentiv")));
@@ -198,9 +199,10 @@ TEST_F(frmVOIPTest, EveryClosePathLowersTheCountOnce) {
         {"audio peer close",
          [](frmVOIPTest& t) {
              ASSERT_TRUE(t.form->OpenAudioPort(6001));
+             t.logIn();
              t.audio->pendingPeers[4] = t.video->peer;
              t.audio->requestAccept(4);
-             t.logIn();
+             ASSERT_EQ(t.audio->accepted.size(), 1);
              t.audio->peerCloses();
              t.video->peerCloses();
          }},
@@ -368,6 +370,7 @@ TEST_F(frmVOIPTest, AudioPortTakesOnlyTheVideoPeer) {
     EXPECT_TRUE(form->OpenAudioPort(6000.5)); // halves go to the even port
     EXPECT_EQ(audio->localPort(), 6000);
     EXPECT_TRUE(audio->listening);
+    send(CmdConnect, QStringLiteral("101"));
     audio->pendingPeers[3] = QStringLiteral("10.0.0.9");
     audio->requestAccept(3);
     EXPECT_EQ(audio->rejected, std::set<platform::net::SocketId>{3});
@@ -395,11 +398,11 @@ TEST_F(frmVOIPTest, EightConnectedBlocksMakeOneAudioPacket) {
     ASSERT_TRUE(device.open());
     device.setFilledHandler([&](int buffer) { form->WaveInDone(device, buffer); });
     ASSERT_TRUE(form->OpenAudioPort(6001));
-    audio->pendingPeers[4] = QStringLiteral("127.0.0.7");
-    audio->requestAccept(4);
 
     // Before the key: handed back, nothing sent.
     send(CmdConnect, QStringLiteral("101"));
+    audio->pendingPeers[4] = QStringLiteral("127.0.0.7");
+    audio->requestAccept(4);
     for (int i = 0; i < 30; ++i)
         ASSERT_TRUE(device.fill('r'));
     EXPECT_TRUE(audio->written.isEmpty());
@@ -429,6 +432,224 @@ TEST_F(frmVOIPTest, EightConnectedBlocksMakeOneAudioPacket) {
     packets = packetsIn(audio->written);
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[1].payload, QByteArray(520, 'y'));
+}
+
+TEST_F(frmVOIPTest, ViewerSelectsAnExistingCameraForTheNextFrame) {
+    struct Case {
+        QString code;
+        int camera; // of the frame after the selection
+    };
+    const Case cases[] = {
+        {QStringLiteral("102"), 1}, {QStringLiteral("103"), 2},
+        {QStringLiteral("101"), 0}, {QStringLiteral("104"), 0}, // no such camera
+        {QStringLiteral("100"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        delete form.data();
+        load();
+        cameras.frame = QByteArray(100, 'j');
+        cameras.count = 3;
+        cameras.capturedCameras.clear();
+        logIn();
+        send(CmdSelectCamera, c.code);
+        send(CmdFrameReady, QStringLiteral("60"));
+        EXPECT_EQ(cameras.capturedCameras, (std::vector<int>{0, c.camera}));
+        EXPECT_EQ(form->CamIndex(), c.camera);
+    }
+}
+
+TEST_F(frmVOIPTest, QualityIsHeldTo1Through100) {
+    struct Case {
+        const char* atLogin;
+        const char* perFrame;
+        int loginQuality;
+        int frameQuality;
+    };
+    const Case cases[] = {
+        {"70", "50", 70, 50},      {"0", "101", 1, 100}, {"-5", "32767", 1, 100},
+        {"150", "-32768", 100, 1}, {"1", "100", 1, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atLogin);
+        delete form.data();
+        load();
+        cameras.frame = QByteArray(100, 'j');
+        cameras.qualities.clear();
+        send(CmdConnect, QStringLiteral("101"));
+        send(CmdPassword,
+             host.key + QLatin1Char(',') + QLatin1String(c.atLogin) + QStringLiteral(",4096"));
+        EXPECT_EQ(form->FrameQuality(), c.loginQuality);
+        send(CmdFrameReady, QLatin1String(c.perFrame));
+        EXPECT_EQ(cameras.qualities, (std::vector<int>{c.loginQuality, c.frameQuality}));
+    }
+}
+
+TEST_F(frmVOIPTest, LargeFrameGoesInPartsThatFitThePacket) {
+    struct Case {
+        int frameBytes;
+        int partSize;
+        std::vector<int> parts; // the bytes of parts 0, 1, ...; then one that sends nothing
+    };
+    const Case cases[] = {
+        {70000, 100000, {65535, 4465}},
+        {70000, 65535, {65535, 4465}},
+        {65536, 70000, {65535, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameBytes << " in " << c.partSize);
+        delete form.data();
+        load();
+        host.status.clear();
+        cameras.frame = QByteArray(c.frameBytes, 'j');
+        send(CmdConnect, QStringLiteral("101"));
+        send(CmdPassword, host.key + QStringLiteral(",70,") + QString::number(c.partSize));
+        replies();
+        QByteArray joined;
+        for (size_t n = 0; n <= c.parts.size(); ++n) {
+            send(CmdGetChunk, QString::number(n));
+            const auto packets = replies();
+            if (n == c.parts.size()) {
+                EXPECT_TRUE(packets.empty());
+                break;
+            }
+            ASSERT_EQ(packets.size(), 1u);
+            EXPECT_EQ(packets[0].command, CmdChunkBase + static_cast<int>(n));
+            EXPECT_EQ(packets[0].payload.size(), c.parts[n]);
+            joined += packets[0].payload;
+        }
+        EXPECT_EQ(joined, cameras.frame);
+        EXPECT_EQ(form->VoipState(), frmVOIP::VoipConnected);
+        EXPECT_TRUE(host.status.isEmpty());
+    }
+}
+
+TEST_F(frmVOIPTest, FrameRequestsShareOnePendingFrame) {
+    cameras.frame = QByteArray(100, 'j');
+    logIn();
+    replies();
+    cameras.qualities.clear();
+    // Many requests in one read: one capture, one announcement.
+    QByteArray burst;
+    for (int i = 0; i < 20; ++i)
+        burst += encodeLinkPacket(CmdFrameReady, textPayload(QStringLiteral("60")));
+    ASSERT_LE(burst.size(), LongestIncomingPacket);
+    video->arrive(burst);
+    runtime.pumpEvents();
+    EXPECT_EQ(cameras.qualities.size(), 1u);
+    EXPECT_EQ(replies().size(), 1u);
+
+    // While the link is busy only the newest announcement waits.
+    video->writable = false;
+    for (int i = 0; i < 5; ++i)
+        send(CmdFrameReady, QStringLiteral("60"));
+    video->writable = true;
+    runtime.advance(5000);
+    const auto packets = replies();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].command, CmdFrameReady);
+}
+
+TEST_F(frmVOIPTest, ViewerWithoutTheKeyIsClosedAtItsTimeLimitWhateverItSends) {
+    struct Case {
+        const char* name;
+        int firstKeyAtMs; // after the connect request
+        int resendEveryMs;
+        int unloadedByMs; // closed on the tick before
+    };
+    const Case cases[] = {
+        {"wrong key resent every two seconds", 500, 2000, 4000},
+        {"wrong key resent every second", 500, 1000, 4000},
+        {"wrong key just before the limit", 10500, 0, 13000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete form.data();
+        log.lines.clear();
+        load();
+        send(CmdConnect, QStringLiteral("101"));
+        int ms = 0;
+        int nextKey = c.firstKeyAtMs;
+        while (!form->isUnloaded() && ms < 60000) {
+            if (ms == nextKey) {
+                send(CmdPassword, QStringLiteral("guess"));
+                nextKey = c.resendEveryMs ? nextKey + c.resendEveryMs : -1;
+            }
+            runtime.advance(500);
+            ms += 500;
+        }
+        EXPECT_EQ(hangUps(), 1);
+        EXPECT_EQ(host.count, 0);
+        EXPECT_LE(ms, c.unloadedByMs);
+    }
+}
+
+TEST_F(frmVOIPTest, AudioPortIsFreedAtTheClose) {
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked);
+        delete form.data();
+        load();
+        ASSERT_TRUE(form->OpenAudioPort(6001));
+        logIn();
+        if (linked) {
+            audio->pendingPeers[4] = video->peer;
+            audio->requestAccept(4);
+        }
+        form->HangupNetwork();
+        EXPECT_FALSE(audio->listening);
+        EXPECT_FALSE(audio->connected);
+        EXPECT_FALSE(form->isUnloaded());
+    }
+}
+
+TEST_F(frmVOIPTest, AudioLinkIsTakenOnceFromTheVideoPeerSoonAfterTheReply) {
+    struct Case {
+        const char* name;
+        bool connectFirst;
+        int afterReplyMs;
+        QString from;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"before the connect request", false, 0, QStringLiteral("127.0.0.7"), false},
+        {"right after the reply", true, 0, QStringLiteral("127.0.0.7"), true},
+        {"within the window", true, 4000, QStringLiteral("127.0.0.7"), true},
+        {"after the window", true, 6000, QStringLiteral("127.0.0.7"), false},
+        {"from another address", true, 0, QStringLiteral("127.0.0.8"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete form.data();
+        load();
+        ASSERT_TRUE(form->OpenAudioPort(6001));
+        if (c.connectFirst) {
+            send(CmdConnect, QStringLiteral("101"));
+            send(CmdPassword, host.key + QStringLiteral(",70,4096"));
+        }
+        runtime.setTick(runtime.tickCount() + c.afterReplyMs);
+        audio->pendingPeers[4] = c.from;
+        audio->requestAccept(4);
+        EXPECT_EQ(audio->accepted.size(), c.taken ? 1 : 0);
+        EXPECT_EQ(audio->rejected.count(4), c.taken ? 0u : 1u);
+        // A second link is never taken.
+        audio->pendingPeers[5] = QStringLiteral("127.0.0.7");
+        audio->requestAccept(5);
+        if (c.taken) {
+            EXPECT_EQ(audio->rejected.count(5), 1u);
+        }
+    }
+}
+
+TEST_F(frmVOIPTest, CommandsAfterTheCloseAreIgnored) {
+    logIn();
+    form->HangupNetwork();
+    video->connected = true; // bytes still on their way when the link went
+    send(CmdPassword, QStringLiteral("guess"));
+    send(CmdConnect, QStringLiteral("101"));
+    EXPECT_EQ(form->VoipState(), frmVOIP::VoipIdle);
+    runtime.advance(1000);
+    EXPECT_TRUE(form->isUnloaded());
+    EXPECT_EQ(host.count, 0);
 }
 
 } // namespace

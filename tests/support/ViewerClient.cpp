@@ -1,5 +1,7 @@
 #include "ViewerClient.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -149,6 +151,8 @@ std::optional<int> ViewerClient::requestFrame(int quality) {
 }
 
 std::optional<QByteArray> ViewerClient::fetchFrame(int lastIndex, int chunkSize) {
+    // Parts are cut to the asked size, or to the longest payload a packet holds.
+    const int partSize = std::min(chunkSize, 0xFFFF);
     QByteArray frame;
     for (int part = 0; frame.size() <= lastIndex; ++part) {
         sendText(CmdGetChunk, QString::number(part));
@@ -156,8 +160,8 @@ std::optional<QByteArray> ViewerClient::fetchFrame(int lastIndex, int chunkSize)
         if (!chunk || chunk->command != CmdChunkBase + part || chunk->payload.isEmpty())
             return std::nullopt;
         frame.append(chunk->payload);
-        if (chunk->payload.size() < chunkSize)
-            break;
+        if (chunk->payload.size() != partSize && frame.size() <= lastIndex)
+            return std::nullopt;
     }
     return frame;
 }

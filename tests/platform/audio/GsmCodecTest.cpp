@@ -55,6 +55,36 @@ TEST(GsmCodecTest, ToneSurvivesTheRoundTrip) {
     }
 }
 
+// The first two blocks of a 440 Hz tone of amplitude 8000, as the codec encoded them once and
+// reviewed: the steady tone gives both blocks nearly the same filter bytes, and the bytes decode
+// back to the tone. A change here means viewers would hear something else.
+const char* const ToneBlocks[] = {
+    "c8dde11a85c2f216409bd28a82ea1cdb692477e56444fa2f598bc704e9bf642d85d83dee517810b229ab17d1360b18"
+    "aca6b496b60c22da8be82e4903d47b185f01",
+    "88dde11a7553e026249b8a9c54a013e63799bd15a0cb682fe29b1420515d657483dc1daa51ed08b49a92584e6d05"
+    "c67612dd496e07b68d25c5716e014aadeea2b9",
+};
+
+TEST(GsmCodecTest, ToneEncodesToItsKnownBlocks) {
+    const auto input = tone(440, 2 * GsmBlockSamples);
+    GsmEncoder encoder;
+    GsmDecoder decoder;
+    std::vector<std::int16_t> output;
+    for (int block = 0; block < 2; ++block) {
+        SCOPED_TRACE(block);
+        GsmSamples samples;
+        std::copy_n(input.begin() + block * GsmBlockSamples, GsmBlockSamples, samples.begin());
+        const QByteArray bytes = encoder.encodeBlock(samples);
+        EXPECT_EQ(bytes.toHex().toStdString(), ToneBlocks[block]);
+        GsmSamples decoded;
+        ASSERT_TRUE(decoder.decodeBlock(QByteArray::fromHex(ToneBlocks[block]), decoded));
+        output.insert(output.end(), decoded.begin(), decoded.end());
+    }
+    // The known blocks decode to the tone: after the codec's first frames settle, the second
+    // block follows the input closely.
+    EXPECT_GT(correlation(input, output), 0.9);
+}
+
 TEST(GsmCodecTest, ShortBlockIsRefused) {
     GsmDecoder decoder;
     GsmSamples samples;
