@@ -88,7 +88,7 @@ void cCheck::MyFrameCallback2() {
         current_ = std::move(frame);
         ShowBitmap(surface_, *current_);
         if (detection_.lbDtimedate)
-            drawFrameOverlay(surface_, generalDateText(runtime_.clock().localDateTime()), Camname);
+            overlay_.draw(surface_, generalDateText(runtime_.clock().localDateTime()), Camname);
         if (isRecordVideo && recorder_ && surface_.DIBSectionBitsPtr())
             recorder_->WriteAvi(surface_.DIBSectionBitsPtr(),
                                 surface_.BytesPerScanLine() * surface_.dib_height());

@@ -44,6 +44,14 @@ void FrameSlot::put(GstBuffer* buffer) {
     }
     if (old)
         gst_buffer_unref(old);
+    std::lock_guard lock(listenerMutex_);
+    if (listener_)
+        listener_();
+}
+
+void FrameSlot::setListener(std::function<void()> listener) {
+    std::lock_guard lock(listenerMutex_);
+    listener_ = std::move(listener);
 }
 
 void FrameSlot::clear() {
@@ -112,10 +120,14 @@ std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo
     const int sourceStride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
     const auto* source = static_cast<const char*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
     const int stride = GrabbedFrame::strideFor(width);
-    QByteArray pixels(qsizetype(stride) * height, '\0');
-    for (int y = 0; y < height; ++y)
-        std::memcpy(pixels.data() + qsizetype(height - 1 - y) * stride,
-                    source + qsizetype(y) * sourceStride, std::size_t(width) * 3);
+    const auto rowBytes = std::size_t(width) * 3;
+    // Every byte is written below: the pixels, and the row padding as zeros.
+    QByteArray pixels(qsizetype(stride) * height, Qt::Uninitialized);
+    for (int y = 0; y < height; ++y) {
+        char* row = pixels.data() + qsizetype(height - 1 - y) * stride;
+        std::memcpy(row, source + qsizetype(y) * sourceStride, rowBytes);
+        std::memset(row + rowBytes, 0, std::size_t(stride) - rowBytes);
+    }
     gst_video_frame_unmap(&frame);
     return std::make_shared<GrabbedFrame>(width, height, std::move(pixels), stride);
 }

@@ -9,6 +9,7 @@
 #include <gst/video/video.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -44,8 +45,12 @@ public:
     ~FrameSlot();
     // Streaming thread: the format of the buffers that follow.
     void setFormat(GstCaps* caps);
-    // Streaming thread: keeps a reference to the buffer as the latest frame.
+    // Streaming thread: keeps a reference to the buffer as the latest frame, then calls the
+    // listener.
     void put(GstBuffer* buffer);
+    // Called on the streaming thread after each new frame; it must not block. Once a new
+    // listener (or none) is set, the old one is no longer running or called.
+    void setListener(std::function<void()> listener);
     void clear();
     // A new reference to the latest frame and its format; false when there is none.
     bool latest(GstBuffer** buffer, GstVideoInfo* info, std::uint64_t* sequence = nullptr);
@@ -57,6 +62,8 @@ private:
     GstVideoInfo info_{};
     bool haveFormat_ = false;
     std::uint64_t sequence_ = 0;
+    std::mutex listenerMutex_;
+    std::function<void()> listener_;
 };
 
 // Stores every buffer and format change passing the pad into the slot.
