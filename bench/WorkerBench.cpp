@@ -106,13 +106,14 @@ void FrameAndScan(benchmark::State& state) {
     state.counters["level"] = camera.worker.larger_count;
 }
 
-// The grabber's copy of the latest pipeline buffer into a frame of its own.
+// The grabber's copy of the latest pipeline buffer (the screen's 32-bit pixels) into a frame of
+// its own.
 void Grab(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     platform::capture::gst::ensureInitialised();
     GstVideoInfo info;
-    gst_video_info_set_format(&info, GST_VIDEO_FORMAT_BGR, width, height);
+    gst_video_info_set_format(&info, GST_VIDEO_FORMAT_BGRx, width, height);
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
     gst_buffer_memset(buffer, 0, 90, GST_VIDEO_INFO_SIZE(&info));
     for (auto _ : state) {

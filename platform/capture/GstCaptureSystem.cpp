@@ -545,12 +545,14 @@ private:
         return filter;
     }
 
-    // Conversion to packed BGR with the grabber's probe on its way out.
+    // Conversion to the screen's 32-bit pixels with the grabber's probe on its way out.
     std::unique_ptr<GstFilter> sampleGrabber() {
         GstElement* bin = newBin();
         auto filter = std::make_unique<GstFilter>(QLatin1String(SampleGrabberName),
                                                   FilterKind::SampleGrabber, bin);
-        GstElement* last = addConversion(bin, "BGR");
+        // The screen's pixels: the renderer after it takes them as they are, and the grabber
+        // packs them to 24 bits in the copy it makes anyway.
+        GstElement* last = addConversion(bin, VideoWidget::PixelFormat);
         GstElement* first = gst_bin_get_by_name(GST_BIN(bin), "convert");
         filter->addPin(PinDirection::Input, first, "sink");
         gst_object_unref(first);

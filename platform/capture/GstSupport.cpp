@@ -112,24 +112,40 @@ void attachSlotProbe(GstPad* pad, std::shared_ptr<FrameSlot> slot) {
 std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo& info) {
     GstVideoInfo format = info;
     GstVideoFrame frame;
-    if (GST_VIDEO_INFO_FORMAT(&format) != GST_VIDEO_FORMAT_BGR ||
+    const GstVideoFormat pixels = GST_VIDEO_INFO_FORMAT(&format);
+    const bool packed = pixels == GST_VIDEO_FORMAT_BGR;
+    // Where blue, green and red lie in a 32-bit pixel of either byte order.
+    const int blue = pixels == GST_VIDEO_FORMAT_xRGB ? 3 : 0;
+    const int green = pixels == GST_VIDEO_FORMAT_xRGB ? 2 : 1;
+    const int red = pixels == GST_VIDEO_FORMAT_xRGB ? 1 : 2;
+    if ((!packed && pixels != GST_VIDEO_FORMAT_BGRx && pixels != GST_VIDEO_FORMAT_xRGB) ||
         !gst_video_frame_map(&frame, &format, buffer, GST_MAP_READ))
         throw common::RuntimeError(5, QStringLiteral("The video frame cannot be read"));
     const int width = GST_VIDEO_FRAME_WIDTH(&frame);
     const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
     const int sourceStride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
-    const auto* source = static_cast<const char*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    const auto* source = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
     const int stride = GrabbedFrame::strideFor(width);
     const auto rowBytes = std::size_t(width) * 3;
     // Every byte is written below: the pixels, and the row padding as zeros.
-    QByteArray pixels(qsizetype(stride) * height, Qt::Uninitialized);
+    QByteArray copy(qsizetype(stride) * height, Qt::Uninitialized);
     for (int y = 0; y < height; ++y) {
-        char* row = pixels.data() + qsizetype(height - 1 - y) * stride;
-        std::memcpy(row, source + qsizetype(y) * sourceStride, rowBytes);
+        auto* row =
+            reinterpret_cast<std::uint8_t*>(copy.data()) + qsizetype(height - 1 - y) * stride;
+        const std::uint8_t* from = source + qsizetype(y) * sourceStride;
+        if (packed) {
+            std::memcpy(row, from, rowBytes);
+        } else {
+            for (int x = 0; x < width; ++x, from += 4) {
+                row[3 * x] = from[blue];
+                row[3 * x + 1] = from[green];
+                row[3 * x + 2] = from[red];
+            }
+        }
         std::memset(row + rowBytes, 0, std::size_t(stride) - rowBytes);
     }
     gst_video_frame_unmap(&frame);
-    return std::make_shared<GrabbedFrame>(width, height, std::move(pixels), stride);
+    return std::make_shared<GrabbedFrame>(width, height, std::move(copy), stride);
 }
 
 } // namespace platform::capture::gst

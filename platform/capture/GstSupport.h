@@ -69,8 +69,8 @@ private:
 // Stores every buffer and format change passing the pad into the slot.
 void attachSlotProbe(GstPad* pad, std::shared_ptr<FrameSlot> slot);
 
-// A copy of a packed BGR frame as bottom-up rows with the stride rounded up to 4. Throws
-// common::RuntimeError when the buffer cannot be read.
+// A copy of a packed BGR, or 32-bit BGRx or xRGB, frame as 24-bit BGR in bottom-up rows with the
+// stride rounded up to 4. Throws common::RuntimeError when the buffer cannot be read.
 std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo& info);
 
 } // namespace platform::capture::gst
