@@ -116,8 +116,9 @@ void Grab(benchmark::State& state) {
     gst_video_info_set_format(&info, GST_VIDEO_FORMAT_BGRx, width, height);
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
     gst_buffer_memset(buffer, 0, 90, GST_VIDEO_INFO_SIZE(&info));
+    QByteArray storage; // written again once each frame is gone, as the grabber does
     for (auto _ : state) {
-        auto frame = platform::capture::gst::bottomUpCopy(buffer, info);
+        auto frame = platform::capture::gst::bottomUpCopy(buffer, info, &storage);
         benchmark::DoNotOptimize(frame->bits());
     }
     gst_buffer_unref(buffer);

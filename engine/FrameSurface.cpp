@@ -65,6 +65,7 @@ void FrameOverlay::blend(cDIBSection& surface, const QImage& cell, int left, int
     const int width = surface.dib_width();
     const int height = surface.dib_height();
     const int stride = surface.BytesPerScanLine();
+    const int pixelBytes = surface.dib_channels() == 3 ? 3 : 4;
     const int columns = std::min(cell.width(), width - left);
     for (int row = 0; row < cell.height() && top + row < height; ++row) {
         // Rows run bottom-up on the surface.
@@ -75,7 +76,7 @@ void FrameOverlay::blend(cDIBSection& surface, const QImage& cell, int left, int
             const int alpha = qAlpha(pixel);
             if (alpha == 0)
                 continue;
-            std::uint8_t* target = line + 3 * (left + column);
+            std::uint8_t* target = line + pixelBytes * (left + column);
             const int keep = 255 - alpha;
             target[0] = static_cast<std::uint8_t>(qBlue(pixel) + (target[0] * keep + 127) / 255);
             target[1] = static_cast<std::uint8_t>(qGreen(pixel) + (target[1] * keep + 127) / 255);
@@ -85,7 +86,7 @@ void FrameOverlay::blend(cDIBSection& surface, const QImage& cell, int left, int
 }
 
 void FrameOverlay::draw(cDIBSection& surface, const QString& dateText, const QString& cameraName) {
-    if (!surface.DIBSectionBitsPtr() || surface.dib_channels() != 3)
+    if (!surface.DIBSectionBitsPtr())
         return;
     if (date_.cell.isNull() || date_.text != dateText)
         render(date_, dateText);

@@ -182,7 +182,7 @@ public:
         }
         std::shared_ptr<GrabbedFrame> frame;
         try {
-            frame = gst::bottomUpCopy(buffer, info);
+            frame = gst::bottomUpCopy(buffer, info, &spareStorage());
         } catch (...) {
             gst_buffer_unref(buffer);
             throw;
@@ -196,8 +196,20 @@ public:
 private:
     runtime::Runtime& runtime_;
     std::shared_ptr<GraphState> state_;
+    // Pixel memory that no frame holds any more, else the next in turn (then replaced).
+    QByteArray& spareStorage() {
+        for (QByteArray& storage : storage_)
+            if (storage.isDetached())
+                return storage;
+        next_ = (next_ + 1) % storage_.size();
+        return storage_[next_];
+    }
+
     std::shared_ptr<const GrabbedFrame> last_;
     std::uint64_t lastSequence_ = 0;
+    // The worker holds a frame or two while the next is taken.
+    std::array<QByteArray, 3> storage_;
+    std::size_t next_ = 0;
 };
 
 class GstPin : public CapturePin {

@@ -71,6 +71,9 @@ void attachSlotProbe(GstPad* pad, std::shared_ptr<FrameSlot> slot);
 
 // A copy of a packed BGR, or 32-bit BGRx or xRGB, frame as 24-bit BGR in bottom-up rows with the
 // stride rounded up to 4. Throws common::RuntimeError when the buffer cannot be read.
-std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo& info);
+// When storage is given, its memory is written again if no frame shares it any more, else it is
+// replaced by new memory; either way the frame shares it.
+std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo& info,
+                                           QByteArray* storage = nullptr);
 
 } // namespace platform::capture::gst
