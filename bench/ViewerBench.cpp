@@ -1,13 +1,17 @@
-// Frames per second one viewer receives over loopback: frame request, announcement and the
-// frame's parts, with real connection objects on real sockets.
+// Frames per second one viewer receives over loopback: frame request, the JPEG encode of the
+// camera worker's live surface, announcement and the frame's parts, with real connection objects
+// on real sockets; beside it the rate the encode alone allows, the bound.
 #include "ViewerClient.h"
 #include "callsviewing/RemoteListener.h"
+#include "engine/cCheck.h"
+#include "platform/audio/testing/RecordingSoundPlayer.h"
+#include "platform/capture/testing/ScriptedGrabber.h"
 #include "platform/net/TcpStreamSocket.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -25,21 +29,18 @@ QApplication& application() {
 }
 
 // A picture with some detail, so the JPEG has a realistic size.
-QByteArray jpegFrame(QSize size) {
-    QImage image(size, QImage::Format_RGB888);
+std::shared_ptr<platform::capture::GrabbedFrame> detailedFrame(QSize size) {
+    auto frame = platform::capture::ScriptedGrabber::solid(size.width(), size.height(), 0, 0, 0);
+    auto* bits = const_cast<std::uint8_t*>(frame->bits());
     for (int y = 0; y < size.height(); ++y) {
-        uchar* line = image.scanLine(y);
+        std::uint8_t* line = bits + y * frame->bytesPerLine();
         for (int x = 0; x < size.width(); ++x) {
-            line[3 * x] = static_cast<uchar>(x ^ y);
-            line[3 * x + 1] = static_cast<uchar>((x * 3 + y) & 0xFF);
-            line[3 * x + 2] = static_cast<uchar>((x * y) >> 4);
+            line[3 * x] = static_cast<std::uint8_t>(x ^ y);
+            line[3 * x + 1] = static_cast<std::uint8_t>((x * 3 + y) & 0xFF);
+            line[3 * x + 2] = static_cast<std::uint8_t>((x * y) >> 4);
         }
     }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 70);
-    return jpeg + QByteArray(4, '\0');
+    return frame;
 }
 
 struct Host : RemoteViewerHost {
@@ -50,12 +51,39 @@ struct Host : RemoteViewerHost {
     void ShowMess(const QString&) override {}
 };
 
+// One camera worker with a live surface; each request encodes it, as the running system does.
 struct Camera : ViewerCameras {
-    QByteArray frame;
+    explicit Camera(QSize size) {
+        grabber->push(detailedFrame(size));
+        worker.gCapStill = grabber;
+        worker.resize();
+        worker.MyFrameCallback2();
+    }
     std::int16_t cameraCount() const override { return 1; }
-    QByteArray capture_and_send(int, std::int16_t) override { return frame; }
+    QByteArray capture_and_send(int, std::int16_t quality) override {
+        return worker.capture_and_send(QString(), quality).value_or(QByteArray());
+    }
     int VideoSizeN(int) const override { return 4; }
+
+    QTemporaryDir dir;
+    platform::runtime::FakeRuntime runtime;
+    platform::audio::RecordingSoundPlayer sound;
+    std::shared_ptr<platform::capture::ScriptedGrabber> grabber =
+        std::make_shared<platform::capture::ScriptedGrabber>();
+    engine::cCheck worker{runtime, sound, dir.path()};
 };
+
+// Frames per second the encode of the live surface alone allows.
+double encodeBoundRate(Camera& camera, std::int16_t quality) {
+    QElapsedTimer timer;
+    timer.start();
+    int encoded = 0;
+    while (timer.nsecsElapsed() < 300'000'000 || encoded < 10) {
+        benchmark::DoNotOptimize(camera.capture_and_send(0, quality).constData());
+        ++encoded;
+    }
+    return encoded * 1e9 / double(timer.nsecsElapsed());
+}
 
 struct NoAppliances : ViewerAppliances {
     QList<Appliance> appliances() const override { return {}; }
@@ -82,8 +110,8 @@ void BM_ViewerFrames(benchmark::State& state) {
 
     platform::runtime::FakeRuntime runtime;
     Host host;
-    Camera camera;
-    camera.frame = jpegFrame(size);
+    Camera camera(size);
+    const QByteArray first = camera.capture_and_send(0, 70);
     NoAppliances appliances;
     NoLog log;
     Panel panel;
@@ -117,7 +145,8 @@ void BM_ViewerFrames(benchmark::State& state) {
     }
     state.counters["frames_per_second"] =
         benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-    state.counters["frame_bytes"] = double(camera.frame.size());
+    state.counters["frame_bytes"] = double(first.size());
+    state.counters["encode_bound_fps"] = encodeBoundRate(camera, 70);
     state.SetBytesProcessed(bytes);
 }
 

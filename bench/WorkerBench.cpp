@@ -1,8 +1,11 @@
-// Per-frame cost of the camera worker: grab, copy and overlay (MyFrameCallback2) plus one motion
-// scan, at the capture sizes a camera offers; and the viewers' JPEG frame against a bare
-// TurboJPEG call on the same surface, which is the floor.
+// Per-frame cost of the camera worker at the capture sizes a camera offers: the grabber's copy
+// of a pipeline buffer, the surface copy and overlay (MyFrameCallback2) plus one motion scan,
+// beside one memcpy of the frame, the floor; the scan alone; and the viewers' JPEG frame against
+// a bare TurboJPEG call on the same surface, the floor.
+#include "engine/MotionGrid.h"
 #include "engine/cCheck.h"
 #include "platform/audio/testing/RecordingSoundPlayer.h"
+#include "platform/capture/GstSupport.h"
 #include "platform/capture/testing/ScriptedGrabber.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 
@@ -10,7 +13,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <turbojpeg.h>
+#include <vector>
 
 namespace {
 
@@ -101,6 +106,55 @@ void FrameAndScan(benchmark::State& state) {
     state.counters["level"] = camera.worker.larger_count;
 }
 
+// The grabber's copy of the latest pipeline buffer (the screen's 32-bit pixels) into a frame of
+// its own.
+void Grab(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    platform::capture::gst::ensureInitialised();
+    GstVideoInfo info;
+    gst_video_info_set_format(&info, GST_VIDEO_FORMAT_BGRx, width, height);
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
+    gst_buffer_memset(buffer, 0, 90, GST_VIDEO_INFO_SIZE(&info));
+    QByteArray storage; // written again once each frame is gone, as the grabber does
+    for (auto _ : state) {
+        auto frame = platform::capture::gst::bottomUpCopy(buffer, info, &storage);
+        benchmark::DoNotOptimize(frame->bits());
+    }
+    gst_buffer_unref(buffer);
+}
+
+// One memcpy of a frame's bytes: what any frame path costs at least.
+void Memcpy(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(
+        platform::capture::GrabbedFrame::strideFor(static_cast<int>(state.range(0))) *
+        state.range(1));
+    std::vector<std::uint8_t> from(bytes, 90);
+    std::vector<std::uint8_t> to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The motion scan alone, over a frame with changed points, for its cost per megapixel.
+void Scan(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const auto reference = noisyFrame(width, height, 1);
+    const auto frame = noisyFrame(width, height, 2);
+    engine::DetectionMask mask;
+    mask.reset(width, height);
+    engine::MotionGrid grid;
+    grid.reset(width, height);
+    grid.fill(*reference, mask, 4);
+    // Comparing with the first reference keeps every scan the same.
+    const engine::MotionGrid::Settings settings{4, 39, true};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(grid.scan(*frame, mask, settings));
+}
+
 void JpegFrame(benchmark::State& state) {
     Camera camera(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     camera.worker.MyFrameCallback2();
@@ -135,7 +189,10 @@ void CaptureSizes(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond);
 }
 
+BENCHMARK(Grab)->Apply(CaptureSizes);
 BENCHMARK(FrameAndScan)->Apply(CaptureSizes);
+BENCHMARK(Memcpy)->Apply(CaptureSizes);
+BENCHMARK(Scan)->Apply(CaptureSizes);
 BENCHMARK(JpegFrame)->Apply(CaptureSizes);
 BENCHMARK(BareTurboJpeg)->Apply(CaptureSizes);
 

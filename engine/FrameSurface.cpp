@@ -1,6 +1,8 @@
 #include "engine/FrameSurface.h"
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -19,6 +21,12 @@ void copyFrameToSurface(const platform::capture::GrabbedFrame& frame, cDIBSectio
         static_cast<std::size_t>(std::min(frame.width(), surface.dib_width())) * 3;
     if (rows <= 0 || rowBytes == 0)
         return;
+    // The same size and row length: one block.
+    if (frame.width() == surface.dib_width() && frame.height() == surfaceHeight &&
+        frame.bytesPerLine() == surface.BytesPerScanLine()) {
+        std::memcpy(target, frame.bits(), static_cast<std::size_t>(frame.bytesPerLine()) * rows);
+        return;
+    }
     // Both run bottom-up: the picture's top row is the last row in memory.
     for (int fromTop = 0; fromTop < rows; ++fromTop) {
         const std::uint8_t* source =
@@ -31,21 +39,61 @@ void copyFrameToSurface(const platform::capture::GrabbedFrame& frame, cDIBSectio
     }
 }
 
-void drawFrameOverlay(cDIBSection& surface, const QString& dateText, const QString& cameraName) {
-    QImage image = surface.image();
-    if (image.isNull())
-        return;
-    QPainter painter(&image);
-    // The image holds the rows bottom-up; the flip stands the text upright in the picture.
-    painter.translate(0, image.height());
-    painter.scale(1, -1);
-    painter.setBackgroundMode(Qt::TransparentMode);
+namespace {
+// Room left of the text's origin for glyphs that reach before it.
+constexpr int CellMargin = 2;
+} // namespace
+
+void FrameOverlay::render(Line& line, const QString& text) {
+    line.text = text;
+    const QFontMetrics metrics(QGuiApplication::font());
+    const QRect bounds = metrics.boundingRect(
+        QRect(0, 0, 1 << 16, 1 << 16), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    const int width = bounds.right() + 1 + 2 * CellMargin;
+    const int height = std::max(bounds.bottom() + 1, metrics.height()) + CellMargin;
+    line.cell = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    line.cell.fill(Qt::transparent);
+    QPainter painter(&line.cell);
+    painter.setFont(QGuiApplication::font());
     painter.setPen(QColor(0, 255, 16));
-    const QRect unbounded(0, 0, 1 << 16, 1 << 16);
-    painter.drawText(unbounded.translated(4, 7), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     dateText);
-    painter.drawText(unbounded.translated(4, 21), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     cameraName);
+    painter.drawText(QRect(CellMargin, 0, 1 << 16, 1 << 16),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+void FrameOverlay::blend(cDIBSection& surface, const QImage& cell, int left, int top) {
+    std::uint8_t* bits = surface.DIBSectionBitsPtr();
+    const int width = surface.dib_width();
+    const int height = surface.dib_height();
+    const int stride = surface.BytesPerScanLine();
+    const int pixelBytes = surface.dib_channels() == 3 ? 3 : 4;
+    const int columns = std::min(cell.width(), width - left);
+    for (int row = 0; row < cell.height() && top + row < height; ++row) {
+        // Rows run bottom-up on the surface.
+        std::uint8_t* line = bits + static_cast<std::ptrdiff_t>(height - 1 - top - row) * stride;
+        const auto* source = reinterpret_cast<const QRgb*>(cell.constScanLine(row));
+        for (int column = std::max(0, -left); column < columns; ++column) {
+            const QRgb pixel = source[column];
+            const int alpha = qAlpha(pixel);
+            if (alpha == 0)
+                continue;
+            std::uint8_t* target = line + pixelBytes * (left + column);
+            const int keep = 255 - alpha;
+            target[0] = static_cast<std::uint8_t>(qBlue(pixel) + (target[0] * keep + 127) / 255);
+            target[1] = static_cast<std::uint8_t>(qGreen(pixel) + (target[1] * keep + 127) / 255);
+            target[2] = static_cast<std::uint8_t>(qRed(pixel) + (target[2] * keep + 127) / 255);
+        }
+    }
+}
+
+void FrameOverlay::draw(cDIBSection& surface, const QString& dateText, const QString& cameraName) {
+    if (!surface.DIBSectionBitsPtr())
+        return;
+    if (date_.cell.isNull() || date_.text != dateText)
+        render(date_, dateText);
+    if (name_.cell.isNull() || name_.text != cameraName)
+        render(name_, cameraName);
+    blend(surface, date_.cell, 4 - CellMargin, 7);
+    blend(surface, name_.cell, 4 - CellMargin, 21);
 }
 
 QString generalDateText(const QDateTime& when, const QLocale& locale) {
@@ -53,10 +101,16 @@ QString generalDateText(const QDateTime& when, const QLocale& locale) {
     const QTime time = when.time();
     if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
         return date;
-    // The long time form without the zone name.
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
-    return date + QLatin1Char(' ') + locale.toString(time, format.trimmed());
+    // The long time form without the zone name, worked out once per locale.
+    thread_local QLocale formatLocale(QLocale::C);
+    thread_local QString format;
+    if (format.isEmpty() || formatLocale != locale) {
+        format = locale.timeFormat(QLocale::LongFormat);
+        format.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
+        format = format.trimmed();
+        formatLocale = locale;
+    }
+    return date + QLatin1Char(' ') + locale.toString(time, format);
 }
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "platform/capture/StillGrabber.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QLocale>
 #include <QString>
 
@@ -16,8 +17,23 @@ void copyFrameToSurface(const platform::capture::GrabbedFrame& frame, cDIBSectio
 
 // Draws the date line at (4, 7) and the camera name at (4, 21) from the picture's top-left
 // corner, each the top of its text cell, in green on a transparent background with the default
-// font. Text beyond the surface's edge is cut.
-void drawFrameOverlay(cDIBSection& surface, const QString& dateText, const QString& cameraName);
+// font. Text beyond the surface's edge is cut. Each line is laid out once per text and blended
+// onto every frame, so a frame costs a blend of the text cells only.
+class FrameOverlay {
+public:
+    void draw(cDIBSection& surface, const QString& dateText, const QString& cameraName);
+
+private:
+    struct Line {
+        QString text;
+        QImage cell; // premultiplied, the text's colour times its coverage
+    };
+    static void render(Line& line, const QString& text);
+    static void blend(cDIBSection& surface, const QImage& cell, int left, int top);
+
+    Line date_;
+    Line name_;
+};
 
 // The general date text: the short date and the long time of the locale, the date alone at
 // exactly midnight.

@@ -2,6 +2,7 @@
 
 #include "common/RuntimeError.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace engine {
@@ -37,8 +38,8 @@ std::int16_t MotionGrid::reference(int x, int y) const {
 void MotionGrid::fill(const platform::capture::GrabbedFrame& frame, const DetectionMask& mask,
                       int step) {
     requireStep(step);
-    for (int x = step; x <= frame.width() - 1; x += step)
-        for (int y = step; y <= frame.height() - 1; y += step)
+    for (int y = step; y <= frame.height() - 1; y += step)
+        for (int x = step; x <= frame.width() - 1; x += step)
             if (watched(mask, x, y))
                 ref(x, y) = static_cast<std::int16_t>(roundedLuminance(pixelAt(frame, x, y)));
 }
@@ -46,17 +47,27 @@ void MotionGrid::fill(const platform::capture::GrabbedFrame& frame, const Detect
 std::int16_t MotionGrid::scan(const platform::capture::GrabbedFrame& frame,
                               const DetectionMask& mask, const Settings& settings) {
     requireStep(settings.step);
+    const int step = settings.step;
+    // Grid points are watched only inside the frame, the grid and the mask.
+    const int right = std::min({frame.width(), width_, mask.width()}) - 1;
+    const int top = std::min({frame.height(), height_, mask.height()}) - 1;
+    const auto* maskBytes = reinterpret_cast<const std::uint8_t*>(mask.bytes().constData());
     std::int16_t level = 0;
-    for (int x = settings.step; x <= frame.width() - 1; x += settings.step) {
-        for (int y = settings.step; y <= frame.height() - 1; y += settings.step) {
-            if (!watched(mask, x, y))
+    // Row by row, in the memory order of the frame, the mask and the reference; the level is
+    // the same in any order.
+    for (int y = step; y <= top; y += step) {
+        const std::uint8_t* pixels = pixelAt(frame, 0, y);
+        const std::uint8_t* excluded = maskBytes + static_cast<std::ptrdiff_t>(y) * mask.width();
+        std::int16_t* reference = &ref(0, y);
+        for (int x = step; x <= right; x += step) {
+            if (excluded[x] == DetectionMask::Excluded)
                 continue;
-            const int value = roundedLuminance(pixelAt(frame, x, y));
-            if (std::abs(value - ref(x, y)) <= settings.maxColorDiff)
+            const int value = roundedLuminance(pixels + 3 * x);
+            if (std::abs(value - reference[x]) <= settings.maxColorDiff)
                 continue;
             // The neighbour count below compares with the new reference.
             if (!settings.compareFirst)
-                ref(x, y) = static_cast<std::int16_t>(value);
+                reference[x] = static_cast<std::int16_t>(value);
             const int around = changedNeighbours(frame, mask, settings, x, y);
             if (around + 1 > level)
                 level = static_cast<std::int16_t>(around + 1);

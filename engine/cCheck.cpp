@@ -89,7 +89,7 @@ void cCheck::MyFrameCallback2() {
         current_ = std::move(frame);
         ShowBitmap(surface_, *current_);
         if (detection_.lbDtimedate)
-            drawFrameOverlay(surface_, generalDateText(runtime_.clock().localDateTime()), Camname);
+            overlay_.draw(surface_, generalDateText(runtime_.clock().localDateTime()), Camname);
         if (isRecordVideo)
             RecordFrames();
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "engine/ActivityLog.h"
 #include "engine/DetectionMask.h"
 #include "engine/DetectionSettings.h"
+#include "engine/FrameSurface.h"
 #include "engine/MotionGrid.h"
 #include "engine/WorkerLinks.h"
 #include "engine/cAVI.h"
@@ -160,6 +161,7 @@ private:
 
     std::shared_ptr<const platform::capture::GrabbedFrame> current_;
     cDIBSection surface_;
+    FrameOverlay overlay_;
     MotionGrid grid_;
     DetectionMask mask_;
     AlarmStatus status_ = Armed;

@@ -176,26 +176,48 @@ public:
             unavailable();
         GstBuffer* buffer = nullptr;
         GstVideoInfo info;
-        if (!state_->grabbed->latest(&buffer, &info)) {
+        std::uint64_t sequence = 0;
+        if (!state_->grabbed->latest(&buffer, &info, &sequence)) {
             if (common::tickDiff(runtime_.clock().tickCount(), state_->runningSince) >=
                 FirstFrameWaitMs)
                 unavailable();
             return nullptr;
         }
+        // The same frame asked for again (the scan and the picture on one tick) is copied once.
+        if (last_ && sequence == lastSequence_) {
+            gst_buffer_unref(buffer);
+            return last_;
+        }
         std::shared_ptr<GrabbedFrame> frame;
         try {
-            frame = gst::bottomUpCopy(buffer, info);
+            frame = gst::bottomUpCopy(buffer, info, &spareStorage());
         } catch (...) {
             gst_buffer_unref(buffer);
             throw;
         }
         gst_buffer_unref(buffer);
+        last_ = frame;
+        lastSequence_ = sequence;
         return frame;
     }
 
 private:
     runtime::Runtime& runtime_;
     std::shared_ptr<GraphState> state_;
+    // Pixel memory that no frame holds any more, else the next in turn (then replaced).
+    QByteArray& spareStorage() {
+        for (QByteArray& storage : storage_)
+            if (storage.isDetached())
+                return storage;
+        next_ = (next_ + 1) % storage_.size();
+        return storage_[next_];
+    }
+
+    std::shared_ptr<const GrabbedFrame> last_;
+    std::uint64_t lastSequence_ = 0;
+    // The worker holds a frame or two while the next is taken.
+    std::array<QByteArray, 3> storage_;
+    std::size_t next_ = 0;
 };
 
 class GstPin : public CapturePin {
@@ -321,7 +343,7 @@ public:
         gst_object_ref_sink(pipeline_);
         state_->bus.reset(gst_pipeline_get_bus(GST_PIPELINE(pipeline_)));
         gst_bus_set_sync_handler(state_->bus.get(), keepOnlyErrors, nullptr, nullptr);
-        auto* widget = new VideoWidget(runtime_, rendered_);
+        auto* widget = new VideoWidget(rendered_);
         window_ = widget;
     }
 
@@ -545,12 +567,14 @@ private:
         return filter;
     }
 
-    // Conversion to packed BGR with the grabber's probe on its way out.
+    // Conversion to the screen's 32-bit pixels with the grabber's probe on its way out.
     std::unique_ptr<GstFilter> sampleGrabber() {
         GstElement* bin = newBin();
         auto filter = std::make_unique<GstFilter>(QLatin1String(SampleGrabberName),
                                                   FilterKind::SampleGrabber, bin);
-        GstElement* last = addBgrConversion(bin);
+        // The screen's pixels: the renderer after it takes them as they are, and the grabber
+        // packs them to 24 bits in the copy it makes anyway.
+        GstElement* last = addConversion(bin, VideoWidget::PixelFormat);
         GstElement* first = gst_bin_get_by_name(GST_BIN(bin), "convert");
         filter->addPin(PinDirection::Input, first, "sink");
         gst_object_unref(first);
@@ -560,13 +584,13 @@ private:
         return filter;
     }
 
-    // Conversion to packed BGR into a sink that paces the stream; the video window paints
-    // what reaches it.
+    // Conversion to the screen's own 32-bit pixels into a sink that paces the stream; the video
+    // window paints what reaches it.
     std::unique_ptr<GstFilter> renderer() {
         GstElement* bin = newBin();
         auto filter = std::make_unique<GstFilter>(QLatin1String(VideoRendererName),
                                                   FilterKind::Renderer, bin);
-        GstElement* last = addBgrConversion(bin);
+        GstElement* last = addConversion(bin, VideoWidget::PixelFormat);
         GstElement* first = gst_bin_get_by_name(GST_BIN(bin), "convert");
         GstElement* sink = gst::makeElement("fakesink");
         g_object_set(sink, "sync", TRUE, nullptr);
@@ -579,8 +603,8 @@ private:
         return filter;
     }
 
-    // videoconvert ("convert") -> capsfilter BGR; returns the capsfilter.
-    static GstElement* addBgrConversion(GstElement* bin) {
+    // videoconvert ("convert") -> capsfilter of the raw format; returns the capsfilter.
+    static GstElement* addConversion(GstElement* bin, const char* pixelFormat) {
         GstElement* convert = gst_element_factory_make("videoconvert", "convert");
         GstElement* format = gst::makeElement("capsfilter");
         if (!convert) {
@@ -589,7 +613,8 @@ private:
                                        QStringLiteral("The video element videoconvert is not "
                                                       "installed"));
         }
-        GstCaps* caps = gst_caps_new_simple(RawVideo, "format", G_TYPE_STRING, "BGR", nullptr);
+        GstCaps* caps =
+            gst_caps_new_simple(RawVideo, "format", G_TYPE_STRING, pixelFormat, nullptr);
         g_object_set(format, "caps", caps, nullptr);
         gst_caps_unref(caps);
         gst_bin_add_many(GST_BIN(bin), convert, format, nullptr);

@@ -44,6 +44,14 @@ void FrameSlot::put(GstBuffer* buffer) {
     }
     if (old)
         gst_buffer_unref(old);
+    std::lock_guard lock(listenerMutex_);
+    if (listener_)
+        listener_();
+}
+
+void FrameSlot::setListener(std::function<void()> listener) {
+    std::lock_guard lock(listenerMutex_);
+    listener_ = std::move(listener);
 }
 
 void FrameSlot::clear() {
@@ -101,23 +109,62 @@ void attachSlotProbe(GstPad* pad, std::shared_ptr<FrameSlot> slot) {
                       slotProbe, new std::shared_ptr<FrameSlot>(std::move(slot)), releaseSlot);
 }
 
-std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo& info) {
+namespace {
+// 32-bit pixels to 24-bit BGR; the offsets say where blue, green and red lie in a pixel.
+template <int Blue, int Green, int Red>
+void packRow(std::uint8_t* __restrict to, const std::uint8_t* __restrict from, int width) {
+    if constexpr (Blue == 0 && Green == 1 && Red == 2) {
+        // Four bytes at a time; each pixel's fourth byte is overwritten by the next pixel.
+        for (int x = 0; x + 1 < width; ++x, from += 4, to += 3)
+            std::memcpy(to, from, 4);
+        if (width > 0)
+            std::memcpy(to, from, 3);
+        return;
+    }
+    for (int x = 0; x < width; ++x, from += 4, to += 3) {
+        to[0] = from[Blue];
+        to[1] = from[Green];
+        to[2] = from[Red];
+    }
+}
+} // namespace
+
+std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo& info,
+                                           QByteArray* storage) {
     GstVideoInfo format = info;
     GstVideoFrame frame;
-    if (GST_VIDEO_INFO_FORMAT(&format) != GST_VIDEO_FORMAT_BGR ||
+    const GstVideoFormat pixels = GST_VIDEO_INFO_FORMAT(&format);
+    const bool packed = pixels == GST_VIDEO_FORMAT_BGR;
+    const auto pack = pixels == GST_VIDEO_FORMAT_xRGB ? packRow<3, 2, 1> : packRow<0, 1, 2>;
+    if ((!packed && pixels != GST_VIDEO_FORMAT_BGRx && pixels != GST_VIDEO_FORMAT_xRGB) ||
         !gst_video_frame_map(&frame, &format, buffer, GST_MAP_READ))
         throw common::RuntimeError(5, QStringLiteral("The video frame cannot be read"));
     const int width = GST_VIDEO_FRAME_WIDTH(&frame);
     const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
     const int sourceStride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
-    const auto* source = static_cast<const char*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    const auto* source = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
     const int stride = GrabbedFrame::strideFor(width);
-    QByteArray pixels(qsizetype(stride) * height, '\0');
-    for (int y = 0; y < height; ++y)
-        std::memcpy(pixels.data() + qsizetype(height - 1 - y) * stride,
-                    source + qsizetype(y) * sourceStride, std::size_t(width) * 3);
+    const auto rowBytes = std::size_t(width) * 3;
+    const qsizetype size = qsizetype(stride) * height;
+    // Pixel memory no frame uses any more is written again: fresh memory costs page faults.
+    QByteArray fresh;
+    QByteArray& copy = storage ? *storage : fresh;
+    if (copy.size() != size || !copy.isDetached())
+        copy = QByteArray(size, Qt::Uninitialized);
+    // Every byte is written: the pixels, and the row padding as zeros.
+    auto* target = reinterpret_cast<std::uint8_t*>(copy.data());
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = target + qsizetype(height - 1 - y) * stride;
+        const std::uint8_t* from = source + qsizetype(y) * sourceStride;
+        if (packed)
+            std::memcpy(row, from, rowBytes);
+        else
+            pack(row, from, width);
+        std::memset(row + rowBytes, 0, std::size_t(stride) - rowBytes);
+    }
     gst_video_frame_unmap(&frame);
-    return std::make_shared<GrabbedFrame>(width, height, std::move(pixels), stride);
+    // The frame shares the storage's memory until it goes.
+    return std::make_shared<GrabbedFrame>(width, height, copy, stride);
 }
 
 } // namespace platform::capture::gst

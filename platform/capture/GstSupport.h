@@ -9,6 +9,7 @@
 #include <gst/video/video.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -44,8 +45,12 @@ public:
     ~FrameSlot();
     // Streaming thread: the format of the buffers that follow.
     void setFormat(GstCaps* caps);
-    // Streaming thread: keeps a reference to the buffer as the latest frame.
+    // Streaming thread: keeps a reference to the buffer as the latest frame, then calls the
+    // listener.
     void put(GstBuffer* buffer);
+    // Called on the streaming thread after each new frame; it must not block. Once a new
+    // listener (or none) is set, the old one is no longer running or called.
+    void setListener(std::function<void()> listener);
     void clear();
     // A new reference to the latest frame and its format; false when there is none.
     bool latest(GstBuffer** buffer, GstVideoInfo* info, std::uint64_t* sequence = nullptr);
@@ -57,13 +62,18 @@ private:
     GstVideoInfo info_{};
     bool haveFormat_ = false;
     std::uint64_t sequence_ = 0;
+    std::mutex listenerMutex_;
+    std::function<void()> listener_;
 };
 
 // Stores every buffer and format change passing the pad into the slot.
 void attachSlotProbe(GstPad* pad, std::shared_ptr<FrameSlot> slot);
 
-// A copy of a packed BGR frame as bottom-up rows with the stride rounded up to 4. Throws
-// common::RuntimeError when the buffer cannot be read.
-std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo& info);
+// A copy of a packed BGR, or 32-bit BGRx or xRGB, frame as 24-bit BGR in bottom-up rows with the
+// stride rounded up to 4. Throws common::RuntimeError when the buffer cannot be read.
+// When storage is given, its memory is written again if no frame shares it any more, else it is
+// replaced by new memory; either way the frame shares it.
+std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo& info,
+                                           QByteArray* storage = nullptr);
 
 } // namespace platform::capture::gst

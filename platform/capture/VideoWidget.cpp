@@ -3,22 +3,42 @@
 #include "platform/capture/GstSupport.h"
 
 #include <QPainter>
+#include <atomic>
 
 namespace platform::capture {
 
-namespace {
-constexpr int RefreshIntervalMs = 40;
-}
+const char* const VideoWidget::PixelFormat = G_BYTE_ORDER == G_LITTLE_ENDIAN ? "BGRx" : "xRGB";
 
-VideoWidget::VideoWidget(runtime::Runtime& runtime, std::shared_ptr<gst::FrameSlot> frames)
-    : frames_(std::move(frames)), refreshTimer_(runtime.createTimer()) {
+// A renderer buffer held and mapped while its picture is on screen.
+struct VideoWidget::MappedFrame {
+    GstBuffer* buffer = nullptr;
+    GstVideoFrame frame{};
+    ~MappedFrame() {
+        gst_video_frame_unmap(&frame);
+        gst_buffer_unref(buffer);
+    }
+};
+
+VideoWidget::VideoWidget(std::shared_ptr<gst::FrameSlot> frames) : frames_(std::move(frames)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    refreshTimer_->setHandler([this] { refresh(); });
-    refreshTimer_->setInterval(RefreshIntervalMs);
-    refreshTimer_->setEnabled(true);
+    // One refresh waits on the event loop at a time; frames that come meanwhile are taken by it.
+    auto pending = std::make_shared<std::atomic<bool>>(false);
+    frames_->setListener([this, pending] {
+        if (!pending->exchange(true))
+            QMetaObject::invokeMethod(
+                this,
+                [this, pending] {
+                    pending->store(false);
+                    refresh();
+                },
+                Qt::QueuedConnection);
+    });
+    refresh(); // a frame may have come before
 }
 
-VideoWidget::~VideoWidget() = default;
+VideoWidget::~VideoWidget() {
+    frames_->setListener(nullptr);
+}
 
 void VideoWidget::setCaption(const QString& caption) {
     setWindowTitle(caption);
@@ -56,20 +76,26 @@ void VideoWidget::refresh() {
     std::uint64_t sequence = 0;
     if (!frames_->latest(&buffer, &info, &sequence))
         return;
-    if (sequence != shownSequence_) {
-        GstVideoFrame frame;
-        if (GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGR &&
-            gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
-            const QImage view(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-                              GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
-                              GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_BGR888);
-            shown_ = view.copy();
-            gst_video_frame_unmap(&frame);
-            shownSequence_ = sequence;
-            update();
-        }
+    if (sequence == shownSequence_ ||
+        GST_VIDEO_INFO_FORMAT(&info) != gst_video_format_from_string(PixelFormat)) {
+        gst_buffer_unref(buffer);
+        return;
     }
-    gst_buffer_unref(buffer);
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
+        gst_buffer_unref(buffer);
+        return;
+    }
+    auto mapped = std::make_unique<MappedFrame>();
+    mapped->buffer = buffer;
+    mapped->frame = frame;
+    // The image reads the mapped buffer in place until the next frame replaces it.
+    shown_ = QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->frame, 0)),
+                    GST_VIDEO_FRAME_WIDTH(&mapped->frame), GST_VIDEO_FRAME_HEIGHT(&mapped->frame),
+                    GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0), QImage::Format_RGB32);
+    mapped_ = std::move(mapped);
+    shownSequence_ = sequence;
+    update();
 }
 
 void VideoWidget::paintEvent(QPaintEvent*) {

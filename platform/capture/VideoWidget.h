@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/capture/CaptureSystem.h"
-#include "platform/runtime/Runtime.h"
 
+#include <QImage>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -13,11 +13,16 @@ namespace gst {
 class FrameSlot;
 }
 
-// The live picture of a graph: paints the latest frame that reached the renderer, scaled to
-// its size. It is an ordinary child widget, so it works on any display and offscreen.
+// The live picture of a graph: paints each frame as it reaches the renderer, scaled to its size.
+// The renderer delivers the pixels in the screen's own 32-bit form, and the widget paints the
+// renderer's buffer itself, with no copy or conversion of its own. It is an ordinary child
+// widget, so it works on any display and offscreen.
 class VideoWidget : public QWidget, public VideoWindow {
 public:
-    VideoWidget(runtime::Runtime& runtime, std::shared_ptr<gst::FrameSlot> frames);
+    // The raw format the renderer delivers: QImage::Format_RGB32 in memory.
+    static const char* const PixelFormat;
+
+    explicit VideoWidget(std::shared_ptr<gst::FrameSlot> frames);
     ~VideoWidget() override;
 
     void setCaption(const QString& caption) override;
@@ -28,17 +33,18 @@ public:
     void setTop(int top) override;
     void setWindowStyle(std::int32_t style) override;
 
-    // The last frame painted, top row first; null before the first.
+    // The last frame taken for painting, top row first; null before the first.
     const QImage& shownFrame() const { return shown_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct MappedFrame;
     void refresh();
 
     std::shared_ptr<gst::FrameSlot> frames_;
-    std::unique_ptr<runtime::Timer> refreshTimer_;
+    std::unique_ptr<MappedFrame> mapped_;
     std::uint64_t shownSequence_ = 0;
     QImage shown_;
 };

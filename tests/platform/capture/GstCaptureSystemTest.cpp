@@ -359,6 +359,8 @@ TEST_F(CaptureGraphTest, VideoWindowPaintsTheLivePictureInsideItsOwner) {
     auto& video = dynamic_cast<VideoWidget&>(window);
     EXPECT_TRUE(
         testsupport::pumpUntil([&] { return video.shownFrame().size() == QSize(320, 240); }));
+    EXPECT_EQ(video.shownFrame().format(), QImage::Format_RGB32)
+        << "the screen's own pixels, painted without a conversion";
 }
 
 } // namespace
