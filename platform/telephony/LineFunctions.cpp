@@ -7,6 +7,24 @@
 
 namespace platform::telephony {
 
+namespace {
+
+// The application, the device and the version a line function names: 0 with the device's
+// capabilities, or the function's refusal.
+std::int32_t checkLineDevice(HLineApp lineApp, std::uint32_t deviceID, std::uint32_t apiVersion,
+                             const LineDeviceCaps*& line) {
+    if (!svc().lineApps.count(lineApp))
+        return LINEERR_INVALAPPHANDLE;
+    line = svc().lineDevice(deviceID);
+    if (!line)
+        return LINEERR_BADDEVICEID;
+    if (!versionOk(apiVersion, line->apiLowVersion, line->apiHighVersion))
+        return LINEERR_INCOMPATIBLEAPIVERSION;
+    return 0;
+}
+
+} // namespace
+
 std::int32_t lineInitialize(HLineApp& lineApp, platform::runtime::Runtime& runtime,
                             LineCallback callback, const QString& appName, std::uint32_t& numDevs) {
     return svc().run(ServiceFunction::lineInitialize, 0, appName, 0, [&] {
@@ -53,13 +71,9 @@ std::int32_t lineNegotiateAPIVersion(HLineApp lineApp, std::uint32_t deviceID,
 std::int32_t lineGetDevCaps(HLineApp lineApp, std::uint32_t deviceID, std::uint32_t apiVersion,
                             std::uint32_t extVersion, Record& lineDevCaps) {
     return svc().run(ServiceFunction::lineGetDevCaps, deviceID, {}, apiVersion, [&] {
-        if (!svc().lineApps.count(lineApp))
-            return LINEERR_INVALAPPHANDLE;
-        const LineDeviceCaps* line = svc().lineDevice(deviceID);
-        if (!line)
-            return LINEERR_BADDEVICEID;
-        if (!versionOk(apiVersion, line->apiLowVersion, line->apiHighVersion))
-            return LINEERR_INCOMPATIBLEAPIVERSION;
+        const LineDeviceCaps* line = nullptr;
+        if (const std::int32_t refused = checkLineDevice(lineApp, deviceID, apiVersion, line))
+            return refused;
         using L = LineDevCapsLayout;
         RecordImage image(L::FixedSize);
         image.addField(L::ProviderInfoSize, L::ProviderInfoOffset, line->providerInfo);
@@ -90,13 +104,9 @@ std::int32_t lineGetAddressCaps(HLineApp lineApp, std::uint32_t deviceID, std::u
                                 std::uint32_t apiVersion, std::uint32_t extVersion,
                                 Record& addressCaps) {
     return svc().run(ServiceFunction::lineGetAddressCaps, deviceID, {}, addressID, [&] {
-        if (!svc().lineApps.count(lineApp))
-            return LINEERR_INVALAPPHANDLE;
-        const LineDeviceCaps* line = svc().lineDevice(deviceID);
-        if (!line)
-            return LINEERR_BADDEVICEID;
-        if (!versionOk(apiVersion, line->apiLowVersion, line->apiHighVersion))
-            return LINEERR_INCOMPATIBLEAPIVERSION;
+        const LineDeviceCaps* line = nullptr;
+        if (const std::int32_t refused = checkLineDevice(lineApp, deviceID, apiVersion, line))
+            return refused;
         if (addressID >= line->numAddresses)
             return LINEERR_INVALADDRESSID;
         using A = LineAddressCapsLayout;
@@ -116,13 +126,9 @@ std::int32_t lineOpen(HLineApp lineApp, std::uint32_t deviceID, HLine& line,
                       std::uint32_t callbackInstance, std::uint32_t privileges,
                       std::uint32_t mediaModes, const Record* callParams) {
     return svc().run(ServiceFunction::lineOpen, deviceID, {}, privileges, [&] {
-        if (!svc().lineApps.count(lineApp))
-            return LINEERR_INVALAPPHANDLE;
-        const LineDeviceCaps* config = svc().lineDevice(deviceID);
-        if (!config)
-            return LINEERR_BADDEVICEID;
-        if (!versionOk(apiVersion, config->apiLowVersion, config->apiHighVersion))
-            return LINEERR_INCOMPATIBLEAPIVERSION;
+        const LineDeviceCaps* config = nullptr;
+        if (const std::int32_t refused = checkLineDevice(lineApp, deviceID, apiVersion, config))
+            return refused;
         constexpr std::uint32_t known =
             LINECALLPRIVILEGE_NONE | LINECALLPRIVILEGE_MONITOR | LINECALLPRIVILEGE_OWNER;
         if (privileges == 0 || (privileges & ~known) ||
