@@ -45,6 +45,9 @@ public:
     // Opens the voice modem on a telephony line device: "Voice Modem", or "Modem Not Voice
     // Capable" when it opened nothing; throws common::RuntimeError on failure.
     virtual QString InitModem(std::int32_t lineDevice, bool answer) = 0;
+    // The configuration dialog of the opened modem's line, owned by that window; nothing before
+    // a modem is opened.
+    virtual void ShowModemDialog(std::int32_t ownerWindow) = 0;
     virtual void UnloadAllObject() = 0;
 };
 

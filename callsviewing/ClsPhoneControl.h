@@ -62,7 +62,7 @@ public:
 
     std::int16_t GetNumberOfModems();
     QString GetModemName(std::int32_t modemID);
-    void ShowModemDialog(std::int32_t ownerWindow);
+    void ShowModemDialog(std::int32_t ownerWindow) override;
     // "Voice Modem" or "Modem Not Voice Capable"; throws common::RuntimeError when the control
     // cannot be created.
     QString InitModem(std::int32_t modemID, bool autoAnswer) override;

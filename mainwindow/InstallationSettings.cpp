@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QUrl>
 
 namespace mainwindow {
 
@@ -30,6 +31,16 @@ std::int32_t requiredKeyNumber(const QSettings& file, const QString& key) {
         throw common::RuntimeError(ErrInvalidValue,
                                    QStringLiteral("Installation setting %1 is invalid").arg(key));
     return value;
+}
+QString requiredWebAddress(const QSettings& file, const QString& key) {
+    const QString text = requiredText(file, key).trimmed();
+    const QUrl address(text, QUrl::StrictMode);
+    const QString scheme = address.scheme();
+    if (!address.isValid() || address.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw common::RuntimeError(ErrInvalidValue,
+                                   QStringLiteral("Installation setting %1 is invalid").arg(key));
+    return text;
 }
 } // namespace
 
@@ -61,6 +72,8 @@ InstallationSettings InstallationSettings::read(const QString& path) {
     values.EncodeModulus = requiredKeyNumber(file, QStringLiteral("EncodeModulus"));
     values.DecodeExponent = requiredKeyNumber(file, QStringLiteral("DecodeExponent"));
     values.DecodeModulus = requiredKeyNumber(file, QStringLiteral("DecodeModulus"));
+    values.HelpAddress = requiredWebAddress(file, QStringLiteral("HelpPage"));
+    values.ProductAddress = requiredWebAddress(file, QStringLiteral("ProductPage"));
     return values;
 }
 

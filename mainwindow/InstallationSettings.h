@@ -17,11 +17,16 @@ struct InstallationSettings {
     std::int32_t EncodeModulus = 0;
     std::int32_t DecodeExponent = 0;
     std::int32_t DecodeModulus = 0;
+    // The online help page (the help buttons add their anchor to it) and the product's web
+    // address on the about page; web addresses (http or https).
+    QString HelpAddress;
+    QString ProductAddress;
 
     // "installation.ini" in the program's own folder.
     static QString defaultPath();
     // Throws common::RuntimeError when the file cannot be read or a value is missing or out of
-    // range (the access code is four digits; exponents and moduli lie in 1..65535).
+    // range (the access code is four digits; exponents and moduli lie in 1..65535; the
+    // pages are web addresses).
     static InstallationSettings read(const QString& path);
 };
 

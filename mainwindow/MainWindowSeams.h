@@ -106,6 +106,7 @@ public:
     QString InitModem(std::int32_t, bool) override {
         throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("No voice modem"));
     }
+    void ShowModemDialog(std::int32_t) override {}
     void UnloadAllObject() override {}
 };
 

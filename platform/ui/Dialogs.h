@@ -67,6 +67,9 @@ public:
     // Returns the answer code of the button pressed (box::Ok ... box::No).
     virtual std::int32_t messageBox(QWidget* owner, const QString& prompt, std::int32_t style,
                                     const QString& title) = 0;
+    // An existing folder the user picks, starting in initialFolder; empty when cancelled.
+    virtual std::optional<QString> chooseFolder(QWidget* owner, const QString& title,
+                                                const QString& initialFolder) = 0;
     // The text typed; "" when the user cancelled.
     virtual QString inputBox(QWidget* owner, const QString& prompt, const QString& title,
                              const QString& defaultAnswer) = 0;

@@ -116,6 +116,14 @@ std::optional<OpenFileAnswer> QtDialogs::openFile(const OpenFileRequest& request
     return answer;
 }
 
+std::optional<QString> QtDialogs::chooseFolder(QWidget* owner, const QString& title,
+                                               const QString& initialFolder) {
+    const QString folder = QFileDialog::getExistingDirectory(owner, title, initialFolder);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
 void QtDialogs::configure(QMessageBox& box, std::int32_t style) {
     box.setIcon(iconFor(style));
     const QList<ButtonCode> buttons = buttonsFor(style);

@@ -14,6 +14,8 @@ public:
     std::optional<OpenFileAnswer> openFile(const OpenFileRequest& request) override;
     std::int32_t messageBox(QWidget* owner, const QString& prompt, std::int32_t style,
                             const QString& title) override;
+    std::optional<QString> chooseFolder(QWidget* owner, const QString& title,
+                                        const QString& initialFolder) override;
     QString inputBox(QWidget* owner, const QString& prompt, const QString& title,
                      const QString& defaultAnswer) override;
 

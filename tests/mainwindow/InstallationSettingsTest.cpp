@@ -43,7 +43,9 @@ TEST(InstallationSettingsTest, MissingOrBrokenValuesAreRefused) {
     ASSERT_TRUE(folder.isValid());
     const QByteArray complete = "[installation]\nIncomingAccessCode=6091\nViewerPassword=kmw\n"
                                 "WebServiceBase=1+2\nEncodeExponent=7\nEncodeModulus=43621\n"
-                                "DecodeExponent=3\nDecodeModulus=44173\n";
+                                "DecodeExponent=3\nDecodeModulus=44173\n"
+                                "HelpPage=https://tavix.example.net/help/\n"
+                                "ProductPage=https://tavix.example.net/\n";
     struct Case {
         const char* name;
         QByteArray from;
@@ -57,6 +59,10 @@ TEST(InstallationSettingsTest, MissingOrBrokenValuesAreRefused) {
         {"zero modulus", "EncodeModulus=43621", "EncodeModulus=0"},
         {"modulus too large", "DecodeModulus=44173", "DecodeModulus=70000"},
         {"no decode exponent", "DecodeExponent=3\n", ""},
+        {"no help page", "HelpPage=https://tavix.example.net/help/\n", ""},
+        {"help page not on the web", "https://tavix.example.net/help/", "file:///etc/passwd"},
+        {"product page without a host", "ProductPage=https://tavix.example.net/",
+         "ProductPage=https://"},
     };
     const QString path = folder.filePath("installation.ini");
     for (const Case& c : cases) {
@@ -74,6 +80,8 @@ TEST(InstallationSettingsTest, MissingOrBrokenValuesAreRefused) {
     const InstallationSettings values = InstallationSettings::read(path);
     EXPECT_EQ(values.DecodeExponent, 3);
     EXPECT_EQ(values.WebServiceBase, "1+2");
+    EXPECT_EQ(values.HelpAddress, "https://tavix.example.net/help/");
+    EXPECT_EQ(values.ProductAddress, "https://tavix.example.net/");
 
     EXPECT_THROW(InstallationSettings::read(folder.filePath("absent.ini")), common::RuntimeError);
 }

@@ -11,6 +11,16 @@ std::optional<OpenFileAnswer> ScriptedDialogs::openFile(const OpenFileRequest& r
     return answer;
 }
 
+std::optional<QString> ScriptedDialogs::chooseFolder(QWidget*, const QString& title,
+                                                     const QString& initialFolder) {
+    folderRequests_.append({title, initialFolder});
+    if (folderAnswers_.empty())
+        return std::nullopt;
+    std::optional<QString> answer = std::move(folderAnswers_.front());
+    folderAnswers_.pop_front();
+    return answer;
+}
+
 std::int32_t ScriptedDialogs::messageBox(QWidget*, const QString& prompt, std::int32_t style,
                                          const QString& title) {
     messageBoxes_.append({prompt, style, title});
