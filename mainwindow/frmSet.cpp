@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -103,12 +104,13 @@ void frmSet::buildPages() {
 
     SetFrame = {buildTriggerPage(), buildVideoPage(), buildAdvancePage(), buildMessagePage(),
                 buildSchedulePage()};
-    auto* pages = new QVBoxLayout;
+    // One page in the place of all: the form needs the room of its largest page only.
+    pages_ = new QStackedLayout;
     for (int page = 0; page < PageCount; ++page) {
         SetFrame[page]->setObjectName(QStringLiteral("SetFrame%1").arg(page));
-        pages->addWidget(SetFrame[page]);
+        pages_->addWidget(SetFrame[page]);
     }
-    layout->addLayout(pages, 1);
+    layout->addLayout(pages_, 1);
 }
 
 QWidget* frmSet::buildTriggerPage() {
@@ -701,8 +703,7 @@ void frmSet::centreOnScreen() {
 void frmSet::showPage(int page) {
     if (page < 0 || page >= PageCount)
         return;
-    for (int other = 0; other < PageCount; ++other)
-        SetFrame[other]->setVisible(other == page);
+    pages_->setCurrentIndex(page);
     activePage_ = page;
 }
 

@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QStackedLayout;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -222,6 +223,7 @@ private:
     // No voice modem: the "Phone Call" box stays off whatever the mode.
     bool phoneCallUnavailable_ = false;
     std::vector<NumericBox*> numericBoxes_;
+    QStackedLayout* pages_ = nullptr;
     int activePage_ = 0;
     bool unloaded_ = false;
     // Schedule editor state.
