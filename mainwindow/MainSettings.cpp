@@ -5,21 +5,30 @@
 #include "common/RuntimeError.h"
 #include "engine/CaptureSize.h"
 #include "mainwindow/CaptureCompressorChoice.h"
+#include "mainwindow/FormHelpers.h"
+#include "mainwindow/IndicatorLamp.h"
+#include "mainwindow/PictureButton.h"
 #include "mainwindow/VoipPortBoxes.h"
 #include "mainwindow/frmSet.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 #include <exception>
+#include <optional>
 
 namespace mainwindow {
 
@@ -41,6 +50,9 @@ QLineEdit* textBox(const char* name, int maxLength = 0) {
 QWidget* page(std::initializer_list<std::pair<QString, QWidget*>> rows) {
     auto* widget = new QWidget;
     auto* layout = new QFormLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // A narrow window puts the caption above its box.
+    layout->setRowWrapPolicy(QFormLayout::WrapLongRows);
     for (const auto& [caption, control] : rows) {
         if (caption.isEmpty())
             layout->addRow(control);
@@ -57,16 +69,145 @@ bool storedCheck(const QString& text, std::int16_t fallback) {
 
 MainSettings::MainSettings(platform::settings::SettingsStore& store, MainSettingsHost& host,
                            const InstallationSettings& installation, const QString& appFolder,
-                           QWidget* parent)
-    : QTabWidget(parent), settings_(store), host_(host), installation_(installation),
-      appFolder_(appFolder) {
+                           platform::ui::Dialogs& dialogs, QWidget* parent)
+    : QFrame(parent), settings_(store), host_(host), installation_(installation),
+      appFolder_(appFolder), dialogs_(dialogs) {
     setObjectName(QStringLiteral("ControlTab"));
-    addTab(buildCountDownPage(), QStringLiteral("Count Down"));
-    addTab(buildLoginPage(), QStringLiteral("Login Setting"));
-    addTab(buildVoicePhonePage(), QStringLiteral("Voice Phone"));
-    addTab(buildDataBasePage(), QStringLiteral("DataBase Location"));
-    addTab(buildAudioPage(), QStringLiteral("Audio Setting"));
-    addTab(buildViewerPage(), QStringLiteral("Viewer Setting"));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+
+    auto* pageArea = new QWidget;
+    pages_ = new QStackedLayout(pageArea);
+    for (int index = 0; index < PageCount; ++index) {
+        sf[static_cast<std::size_t>(index)] = new QFrame;
+        pages_->addWidget(sf[static_cast<std::size_t>(index)]);
+    }
+    addPage(0, QStringLiteral("Indicator"), buildIndicatorPage());
+    addPage(1, QStringLiteral("Count Down"), buildCountDownPage(), 0);
+    addPage(2, QStringLiteral("Login Setting"), buildLoginPage(), 1);
+    addPage(3, QStringLiteral("Voice Phone"), buildVoicePhonePage(), 2);
+    addPage(4, QStringLiteral("DataBase Location"), buildDataBasePage());
+    addPage(5, QStringLiteral("Audio Setting"), buildAudioPage(), 3);
+    addPage(6, QStringLiteral("About"), buildAboutPage());
+    addPage(7, QStringLiteral("Viewer Setting"), buildViewerPage(), 4);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(buildSideBar());
+    layout->addWidget(pageArea, 1);
+    showPage(0);
+}
+
+void MainSettings::showPage(int page) {
+    if (page < 0 || page >= PageCount)
+        return;
+    for (QFrame* other : sf)
+        other->hide();
+    pages_->setCurrentIndex(page);
+    sf[static_cast<std::size_t>(page)]->show();
+    currentPage_ = page;
+    for (int index = 0; index < SideBarCount; ++index)
+        Sb[static_cast<std::size_t>(index)]->setChecked(index == page);
+}
+
+void MainSettings::Sb_Click(int index) {
+    if (index == 4)
+        host_.showSensorWindow();
+    else if (index == 8)
+        host_.showWizard();
+    else
+        showPage(index);
+}
+
+void MainSettings::setSideBarCaptions(bool shown) {
+    for (PictureButton* button : Sb)
+        button->setCaptionPlace(shown ? PictureButton::CaptionPlace::Beside
+                                      : PictureButton::CaptionPlace::Hidden);
+}
+
+QWidget* MainSettings::buildSideBar() {
+    struct Entry {
+        const char* picture;
+        const char* caption;
+    };
+    static constexpr std::array<Entry, SideBarCount> entries = {{
+        {"Indicator", "Indicator"},
+        {"CountDown", "Count Down Setting"},
+        {"Login", "Login Setting"},
+        {"VoicePhone", "Voice Phone"},
+        {"Sensor", "Sensor Setting"},
+        {"Audio", "Audio setting"},
+        {"About", "About"},
+        {"Remote", "Remote Setting"},
+        {"Wizard", "Wizard"},
+    }};
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("SideBar"));
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    for (int index = 0; index < SideBarCount; ++index) {
+        const Entry& entry = entries[static_cast<std::size_t>(index)];
+        auto* button = new PictureButton(QLatin1String(entry.picture), QLatin1String(entry.caption),
+                                         {20, 20}, PictureButton::CaptionPlace::Beside, bar);
+        button->setObjectName(QStringLiteral("Sb%1").arg(index));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The page buttons show which page is up; the window buttons open windows.
+        button->setCheckable(index != 4 && index != 8);
+        connect(button, &QAbstractButton::clicked, this, [this, index] { Sb_Click(index); });
+        Sb[static_cast<std::size_t>(index)] = button;
+        column->addWidget(button);
+    }
+    column->addStretch();
+    return bar;
+}
+
+QFrame* MainSettings::addPage(int index, const QString& title, QWidget* content, int helpButton) {
+    QFrame* frame = sf[static_cast<std::size_t>(index)];
+    frame->setObjectName(QStringLiteral("sf%1").arg(index));
+    frame->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(8, 4, 4, 4);
+    auto* heading = new QHBoxLayout;
+    auto* caption = named(new QLabel(title), "PageTitle");
+    QFont bold = caption->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    caption->setFont(bold);
+    heading->addWidget(caption, 1);
+    if (helpButton >= 0) {
+        auto* help = new PictureButton(QStringLiteral("WebHelp"), QStringLiteral("Help"), {16, 16},
+                                       PictureButton::CaptionPlace::Beside);
+        help->setObjectName(QStringLiteral("Command3_%1").arg(helpButton));
+        connect(help, &QAbstractButton::clicked, this,
+                [this, helpButton] { Command3_Click(helpButton); });
+        Command3[static_cast<std::size_t>(helpButton)] = help;
+        heading->addWidget(help);
+    }
+    layout->addLayout(heading);
+    layout->addWidget(content);
+    layout->addStretch();
+    return frame;
+}
+
+QWidget* MainSettings::buildIndicatorPage() {
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (CameraIndicatorRow& row : indicators) {
+        row.LedLabel = named(new QLabel, "LedLabel");
+        row.ImgPower = named(new IndicatorLamp(QStringLiteral("Device")), "ImgPower");
+        row.ImgRec = named(new IndicatorLamp(QStringLiteral("Record")), "ImgRec");
+        row.ImgAlert = named(new IndicatorLamp(QStringLiteral("Alert")), "ImgAlert");
+        auto* lamps = new QHBoxLayout;
+        lamps->addWidget(row.ImgPower);
+        lamps->addWidget(row.ImgRec);
+        lamps->addWidget(row.ImgAlert);
+        lamps->addStretch();
+        layout->addWidget(row.LedLabel);
+        layout->addLayout(lamps);
+    }
+    return widget;
 }
 
 NumericBox* MainSettings::addNumericBox(QLineEdit* box, int maxLength, NumberRange range) {
@@ -80,7 +221,12 @@ QWidget* MainSettings::buildCountDownPage() {
     addNumericBox(Text3, 4, {2, 1000, QStringLiteral("2")});
     Check5 = named(new QCheckBox(QStringLiteral("Record Activities")), "Check5");
     connect(Check5, &QCheckBox::pressed, this, [this] { Check5_MouseDown(); });
-    return page({{QStringLiteral("Count down"), Text3}, {QString(), Check5}});
+    ARButton3 = named(new PictureButton(QStringLiteral("ViewLog"), QStringLiteral("View Log"),
+                                        {20, 20}, PictureButton::CaptionPlace::Beside),
+                      "ARButton3");
+    connect(ARButton3, &QAbstractButton::clicked, this, [this] { ARButton3_Click(); });
+    return page(
+        {{QStringLiteral("Count down"), Text3}, {QString(), Check5}, {QString(), ARButton3}});
 }
 
 QWidget* MainSettings::buildLoginPage() {
@@ -118,6 +264,12 @@ QWidget* MainSettings::buildVoicePhonePage() {
     connect(Check1, &QCheckBox::clicked, this, [this] { Check1_MouseUp(); });
     connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2_Click(); });
     Bar = named(new QLabel, "Bar");
+    Bar->setWordWrap(true);
+    ModemConfig =
+        named(new PictureButton(QStringLiteral("ConfigModem"), QStringLiteral("Config Modem"),
+                                {20, 20}, PictureButton::CaptionPlace::Beside),
+              "ModemConfig");
+    connect(ModemConfig, &QAbstractButton::clicked, this, [this] { host_.showModemDialog(); });
     for (QLineEdit* box : {Text13, Text15})
         box->installEventFilter(this);
 
@@ -131,12 +283,21 @@ QWidget* MainSettings::buildVoicePhonePage() {
                  {QStringLiteral("Password"), Text15},
                  {QStringLiteral("Repeat Voice"), repeat},
                  {QString(), Check1},
+                 {QString(), ModemConfig},
                  {QString(), Bar}});
 }
 
 QWidget* MainSettings::buildDataBasePage() {
     Text2 = textBox("Text2");
-    return page({{QStringLiteral("Picture folder"), Text2}});
+    Command1 = named(new QPushButton(QStringLiteral("..")), "Command1");
+    Command1->setFixedWidth(Command1->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    auto* folder = new QWidget;
+    auto* folderLine = new QHBoxLayout(folder);
+    folderLine->setContentsMargins(0, 0, 0, 0);
+    folderLine->addWidget(Text2, 1);
+    folderLine->addWidget(Command1);
+    return page({{QStringLiteral("Picture folder"), folder}});
 }
 
 QWidget* MainSettings::buildAudioPage() {
@@ -158,6 +319,35 @@ QWidget* MainSettings::buildAudioPage() {
                  {QStringLiteral("Video standard"), Combo4},
                  {QStringLiteral("Capture size"), Combo3},
                  {QString(), ARButton5}});
+}
+
+QWidget* MainSettings::buildAboutPage() {
+    const std::array<QString, AboutLabelCount> texts = {
+        QStringLiteral("Tavix"),
+        QStringLiteral("Home video surveillance"),
+        QStringLiteral("Version ") + QCoreApplication::applicationVersion(),
+        QStringLiteral("On the web:"),
+        installation_.ProductAddress,
+    };
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (int index = 0; index < AboutLabelCount; ++index) {
+        auto* label = new QLabel(texts[static_cast<std::size_t>(index)]);
+        label->setObjectName(QStringLiteral("lblAbout%1").arg(index));
+        label->installEventFilter(this);
+        lblAbout[static_cast<std::size_t>(index)] = label;
+        layout->addWidget(label);
+    }
+    QFont name = lblAbout[0]->font();
+    name.setBold(true);
+    name.setPointSizeF(name.pointSizeF() * 1.6);
+    lblAbout[0]->setFont(name);
+    QFont link = lblAbout[4]->font();
+    link.setUnderline(true);
+    lblAbout[4]->setFont(link);
+    lblAbout[4]->setCursor(Qt::PointingHandCursor);
+    return widget;
 }
 
 QWidget* MainSettings::buildViewerPage() {
@@ -182,6 +372,11 @@ QWidget* MainSettings::buildViewerPage() {
 }
 
 bool MainSettings::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int index = 0; index < AboutLabelCount; ++index)
+            if (watched == lblAbout[static_cast<std::size_t>(index)])
+                lblAbout_Click(index);
+    }
     if (event->type() == QEvent::FocusIn) {
         // The window coming back to the front returns the focus without the user moving it;
         // only that would tick the dial-up box with no click to toggle it back.
@@ -198,7 +393,7 @@ bool MainSettings::eventFilter(QObject* watched, QEvent* event) {
             // A focus change never fails.
         }
     }
-    return QTabWidget::eventFilter(watched, event);
+    return QFrame::eventFilter(watched, event);
 }
 
 void MainSettings::LoadMainSettings() {
@@ -316,6 +511,36 @@ void MainSettings::SetStatusText(const QString& text) {
 
 void MainSettings::ARButton5_Click() {
     ChooseVideoCompressor(appFolder_, *compressorDialog_, window());
+}
+
+void MainSettings::Command3_Click(int index) {
+    static constexpr std::array<const char*, HelpButtonCount> anchors = {
+        "#MainTabs", "#AudioTab", "#VoicePhoneTab", "#AudioTab", "#AudioTab"};
+    if (index >= 0 && index < HelpButtonCount)
+        OpenDocument(installation_.HelpAddress +
+                     QLatin1String(anchors[static_cast<std::size_t>(index)]));
+}
+
+// The picture folder takes effect at the next start; its pictures go into "image_data".
+void MainSettings::Command1_Click() {
+    const std::optional<QString> folder =
+        dialogs_.chooseFolder(window(), QStringLiteral("Select DataBase Location"), appFolder_);
+    if (!folder)
+        return;
+    Text2->setText(QDir::toNativeSeparators(*folder));
+    QDir(*folder).mkdir(QStringLiteral("image_data")); // a folder that cannot be made is no error
+    host_.ShowMess(QStringLiteral("Please Restart for New Database location !!"));
+}
+
+void MainSettings::ARButton3_Click() {
+    const QString log = QDir(appFolder_).filePath(QStringLiteral("Sentiv.log"));
+    if (QFileInfo::exists(log))
+        OpenDocument(log);
+}
+
+void MainSettings::lblAbout_Click(int index) {
+    if (index == 4)
+        OpenDocument(lblAbout[4]->text());
 }
 
 void MainSettings::Check5_MouseDown() {

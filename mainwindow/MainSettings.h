@@ -5,7 +5,8 @@
 #include "mainwindow/TextBoxRules.h"
 #include "platform/capture/AviFile.h"
 
-#include <QTabWidget>
+#include <QFrame>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -14,10 +15,17 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedLayout;
+
+namespace platform::ui {
+class Dialogs;
+}
 
 namespace mainwindow {
 
 class frmSet;
+class IndicatorLamp;
+class PictureButton;
 
 // What the settings panel needs of the main window around it.
 class MainSettingsHost {
@@ -30,19 +38,54 @@ public:
     virtual void enableVideoTimer() = 0;
     // The settings form of a camera; nullptr when there is none.
     virtual frmSet* cameraSettings(int camera) = 0;
+    // The side bar's windows: the X10 window, and the wizard from its count-down page.
+    virtual void showSensorWindow() = 0;
+    virtual void showWizard() = 0;
+    // "Config Modem": the opened modem's configuration dialog.
+    virtual void showModemDialog() = 0;
 };
 
-// The main window's settings panel `ControlTab`: the program-wide settings, loaded once at
-// start-up and saved at unload.
-class MainSettings : public QTabWidget {
+// One camera's indicators on the indicator page.
+struct CameraIndicatorRow {
+    QLabel* LedLabel = nullptr; // the camera's name
+    IndicatorLamp* ImgPower = nullptr;
+    IndicatorLamp* ImgRec = nullptr;
+    IndicatorLamp* ImgAlert = nullptr;
+};
+
+// The main window's settings panel `ControlTab`: a side bar of picture buttons beside the
+// pages `sf`, one shown at a time (the camera indicators, the program-wide settings, the about
+// page). The settings are loaded once at start-up and saved at unload.
+class MainSettings : public QFrame {
     Q_OBJECT
 public:
     // Data a voice-modem list entry carries: the telephony line device it names.
     static constexpr int LineDeviceRole = Qt::UserRole;
+    static constexpr int PageCount = 8;
+    static constexpr int SideBarCount = 9;
+    static constexpr int HelpButtonCount = 5;
+    static constexpr int AboutLabelCount = 5;
+    static constexpr int CameraCount = 1;
 
     MainSettings(platform::settings::SettingsStore& store, MainSettingsHost& host,
                  const InstallationSettings& installation, const QString& appFolder,
-                 QWidget* parent = nullptr);
+                 platform::ui::Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // Hides every page, then shows that one.
+    void showPage(int page);
+    int currentPage() const { return currentPage_; }
+    // A side-bar button's click: a page, or the X10 window (4) or the wizard (8).
+    void Sb_Click(int index);
+    // A narrow panel shows the side bar's pictures only, with their captions as tool tips.
+    void setSideBarCaptions(bool shown);
+
+    std::array<QFrame*, PageCount> sf{};
+    std::array<PictureButton*, SideBarCount> Sb{};
+    // "Help" on Count Down, Login Setting, Voice Phone, Audio Setting and Viewer Setting.
+    std::array<PictureButton*, HelpButtonCount> Command3{};
+    // The about page's texts; 4 is the product's web address, which opens when clicked.
+    std::array<QLabel*, AboutLabelCount> lblAbout{};
+    std::array<CameraIndicatorRow, CameraCount> indicators{};
 
     void LoadMainSettings();
     // Applies every numeric box's range first, then writes the panel's keys.
@@ -58,9 +101,10 @@ public:
         compressorDialog_ = &dialog;
     }
 
-    // Count Down.
+    // Count Down. ARButton3 shows the activity log.
     QLineEdit* Text3;
     QCheckBox* Check5;
+    PictureButton* ARButton3;
     // Login Setting.
     QComboBox* Combo1;
     QLineEdit* login_name;
@@ -73,11 +117,13 @@ public:
     QLineEdit* Text15;
     QLineEdit* Text1;
     QCheckBox* Check1;
+    PictureButton* ModemConfig;
     // The phone status text.
     QLabel* Bar;
     void SetStatusText(const QString& text);
-    // DataBase Location.
+    // DataBase Location: the picture folder and its chooser.
     QLineEdit* Text2;
+    QPushButton* Command1;
     // Audio Setting. Combo3 lists the capture sizes by size index; a choice is the main
     // window's to handle and is stored with the panel. ARButton5 chooses the clips' compressor.
     QCheckBox* Check3;
@@ -96,12 +142,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* buildSideBar();
+    QWidget* buildIndicatorPage();
     QWidget* buildCountDownPage();
     QWidget* buildLoginPage();
     QWidget* buildVoicePhonePage();
     QWidget* buildDataBasePage();
     QWidget* buildAudioPage();
+    QWidget* buildAboutPage();
     QWidget* buildViewerPage();
+    QFrame* addPage(int index, const QString& title, QWidget* content, int helpButton = -1);
     NumericBox* addNumericBox(QLineEdit* box, int maxLength, NumberRange range);
     void applyNumericRanges();
     void applyPortRule();
@@ -111,11 +161,18 @@ private:
     void Check5_MouseDown();
     void Check6_GotFocus();
     void ARButton5_Click();
+    void Command3_Click(int index);
+    void Command1_Click();
+    void ARButton3_Click();
+    void lblAbout_Click(int index);
 
     StoredSettings settings_;
     MainSettingsHost& host_;
     InstallationSettings installation_;
     QString appFolder_;
+    platform::ui::Dialogs& dialogs_;
+    QStackedLayout* pages_ = nullptr;
+    int currentPage_ = 0;
     std::vector<NumericBox*> numericBoxes_;
     platform::capture::QtCompressorDialog qtCompressorDialog_;
     platform::capture::CompressorDialog* compressorDialog_ = &qtCompressorDialog_;

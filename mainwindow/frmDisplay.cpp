@@ -1,9 +1,14 @@
 #include "mainwindow/frmDisplay.h"
 
+#include "common/RuntimeError.h"
 #include "engine/TraceLog.h"
 #include "engine/cCheck.h"
 #include "mainwindow/FormHelpers.h"
+#include "mainwindow/IndicatorLamp.h"
+#include "mainwindow/PictureButton.h"
+#include "mainwindow/Pictures.h"
 #include "mainwindow/StoredSettings.h"
+#include "mainwindow/WindowFrame.h"
 #include "mainwindow/frmArea.h"
 #include "mainwindow/frmLogin.h"
 #include "mainwindow/frmPrinta.h"
@@ -18,26 +23,43 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace mainwindow {
 namespace {
 
 inline const QString IconOff = QStringLiteral("WOFF");
-inline const QString OnlineHelpAddress = QStringLiteral("https://tavix.example.net/help/");
 
-QLabel* indicator(const char* name, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->hide();
-    return label;
+// The top strip's height and its picture buttons; the banner's height.
+constexpr int StripHeight = 26;
+constexpr int StripTop = 6;
+constexpr int WindowButtonSize = 22;
+constexpr int BannerHeight = 44;
+constexpr int Margin = 10;
+// From this width on the panel's side bar shows its captions.
+constexpr int WideControlTab = 480;
+// The left end of the status line in the top strip, in twips.
+constexpr int StatusLeftTwips = 90;
+
+void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+int roundedPixels(double value) {
+    return static_cast<int>(std::lround(value));
 }
 
 } // namespace
+
+const QColor frmDisplay::WindowColour = QColor(9, 95, 127);
 
 frmDisplay::frmDisplay(SystemServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
@@ -45,7 +67,18 @@ frmDisplay::frmDisplay(SystemServices services, QWidget* parent)
           std::make_unique<SurveillanceSystem>(services_, static_cast<SurveillanceView&>(*this))) {
     setObjectName(QStringLiteral("frmDisplay"));
     setWindowTitle(QStringLiteral("Tavix"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    {
+        QMenuBar menu;
+        menu.addMenu(QStringLiteral("File"));
+        menuHeight_ = menu.sizeHint().height();
+    }
+    captionHeight_ = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    xBorder_ = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    yBorder_ = xBorder_;
+    drag_ = new WindowDrag(*this, [this] { ShapeTheForm(*this); });
     buildLayout();
+    resize(laidOutSize());
 }
 
 frmDisplay::~frmDisplay() {
@@ -55,75 +88,117 @@ frmDisplay::~frmDisplay() {
     system_.reset();
 }
 
+bool frmDisplay::Form_Load() {
+    layoutFlag_ = true;
+    ApplyColorScheme();
+    settings_->showPage(0);
+    const bool loaded = system_->load();
+    layoutFlag_ = true;
+    return loaded;
+}
+
 void frmDisplay::buildLayout() {
+    buildFrame();
+    buildTopStrip();
+    buildBanner();
+
     videoArea_ = new QWidget(this);
     videoArea_->setObjectName(QStringLiteral("VideoArea"));
-    videoArea_->setMinimumSize(320, 240);
+    videoArea_->setAttribute(Qt::WA_OpaquePaintEvent);
 
-    auto* side = new QVBoxLayout;
-    for (int cam = 0; cam < CameraCount; ++cam) {
-        CameraIndicators& ind = indicators_[static_cast<std::size_t>(cam)];
-        ind.LedLabel = indicator("LedLabel", this);
-        ind.ImgPower = indicator("ImgPower", this);
-        ind.ImgRec = indicator("ImgRec", this);
-        ind.ImgAlert = indicator("ImgAlert", this);
-        side->addWidget(ind.LedLabel);
-        auto* icons = new QHBoxLayout;
-        icons->addWidget(ind.ImgPower);
-        icons->addWidget(ind.ImgRec);
-        icons->addWidget(ind.ImgAlert);
-        side->addLayout(icons);
-    }
-    Start_Button = new QPushButton(QStringLiteral("Start Detect Now"), this);
+    Start_Button = new PictureButton(QStringLiteral("Startd"), QStringLiteral("Start Detect Now"),
+                                     {24, 24}, PictureButton::CaptionPlace::Beside, this);
     Start_Button->setObjectName(QStringLiteral("Start_Button"));
-    setStartButtonIcon(QStringLiteral("Startd"));
-    connect(Start_Button, &QPushButton::clicked, this, [this] { system_->Start_Button_Click(); });
-    side->addWidget(Start_Button);
+    connect(Start_Button, &QAbstractButton::clicked, this,
+            [this] { system_->Start_Button_Click(); });
 
-    auto* cameraButton = new QPushButton(QStringLiteral("Camera Dialog"), this);
-    cameraButton->setObjectName(QStringLiteral("Cam"));
-    connect(cameraButton, &QPushButton::clicked, this, [this] {
-        if (frmSet* form = frmSets(0))
-            form->show();
-    });
-    side->addWidget(cameraButton);
-
-    auto* sensorButton = new QPushButton(QStringLiteral("Sensor Setting"), this);
-    sensorButton->setObjectName(QStringLiteral("Sb4"));
-    connect(sensorButton, &QPushButton::clicked, this, [this] { services_.x10.showWindow(); });
-    side->addWidget(sensorButton);
-    side->addStretch();
-
-    const QStringList buttonTexts = {QStringLiteral("Exit"), QStringLiteral("Min"),
-                                     QStringLiteral("Web Help")};
-    for (int i = 0; i < buttonTexts.size(); ++i) {
-        Butt[static_cast<std::size_t>(i)] = new QPushButton(buttonTexts[i], this);
-        Butt[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("Butt%1").arg(i));
-        side->addWidget(Butt[static_cast<std::size_t>(i)]);
-    }
-    connect(Butt[0], &QPushButton::clicked, this, [this] { system_->Exit_Button_Click(); });
-    connect(Butt[1], &QPushButton::clicked, this, &QWidget::showMinimized);
-    connect(Butt[2], &QPushButton::clicked, this, [] { OpenDocument(OnlineHelpAddress); });
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(videoArea_, 1);
-    top->addLayout(side);
-
-    settings_ =
-        new MainSettings(services_.store, *this, services_.installation, services_.appFolder, this);
-    settings_->setObjectName(QStringLiteral("ControlTab"));
+    settings_ = new MainSettings(services_.store, *this, services_.installation,
+                                 services_.appFolder, services_.dialogs, this);
     // Only a choice the user makes; loading the stored choice is no choice.
     connect(settings_->Combo3, &QComboBox::activated, this,
             [this](int index) { system_->captureSizeChosen(index); });
+}
 
-    Label5 = new QLabel(QStringLiteral(" "), this);
+void frmDisplay::buildFrame() {
+    using Action = BorderImage::Action;
+    const auto image = [this](const char* name, Action action, Qt::Edges edges) {
+        return new BorderImage(QLatin1String(name), action, edges, *drag_, this);
+    };
+    leftup = image("leftup", Action::Size, Qt::TopEdge | Qt::LeftEdge);
+    upperPic = image("upperPic", Action::Move, {});
+    rightup = image("rightup", Action::Size, Qt::TopEdge | Qt::RightEdge);
+    rightPic = image("rightPic", Action::Size, Qt::RightEdge);
+    rightdown = image("rightdown", Action::Size, Qt::BottomEdge | Qt::RightEdge);
+    DownPic = image("DownPic", Action::None, {});
+    leftdown = image("leftdown", Action::Size, Qt::BottomEdge | Qt::LeftEdge);
+    leftpic = image("leftpic", Action::Size, Qt::LeftEdge);
+    for (BorderImage* border : {upperPic, DownPic})
+        border->resize(border->width(), BorderWidth);
+    for (BorderImage* border : {rightPic, leftpic})
+        border->resize(BorderWidth, border->height());
+    for (BorderImage* corner : {leftup, rightup, rightdown, leftdown})
+        corner->resize(BorderWidth, BorderWidth);
+}
+
+void frmDisplay::buildTopStrip() {
+    Frame5 = new QFrame(this);
+    Frame5->setObjectName(QStringLiteral("Frame5"));
+    Frame5->setAutoFillBackground(true);
+    Frame5->setGeometry(Margin, StripTop, 330, StripHeight);
+
+    Label5 = new QLabel(QStringLiteral(" "), Frame5);
     Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setFrameShape(QFrame::StyledPanel);
+    Label5->setGeometry(roundedPixels(StatusLeftTwips / TwipsPerPixelX()), 0, 200, StripHeight);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addWidget(settings_);
-    layout->addWidget(Label5);
+    const std::array<std::pair<const char*, const char*>, 3> buttons = {
+        {{"Exit", "Exit"}, {"Min", "Min"}, {"WebHelp", "Web Help"}}};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        auto* button =
+            new PictureButton(QLatin1String(buttons[i].first), QLatin1String(buttons[i].second),
+                              {16, 16}, PictureButton::CaptionPlace::Hidden, Frame5);
+        button->setObjectName(QStringLiteral("Butt%1").arg(i));
+        button->resize(WindowButtonSize, WindowButtonSize);
+        button->move(0, (StripHeight - WindowButtonSize) / 2);
+        Butt[i] = button;
+    }
+    // The help button lives in the banner, beside the other picture buttons.
+    connect(Butt[0], &QAbstractButton::clicked, this, [this] { system_->Exit_Button_Click(); });
+    connect(Butt[1], &QAbstractButton::clicked, this, &QWidget::showMinimized);
+    connect(Butt[2], &QAbstractButton::clicked, this,
+            [this] { OpenDocument(services_.installation.HelpAddress); });
+}
+
+void frmDisplay::buildBanner() {
+    FrameBan = new QFrame(this);
+    FrameBan->setObjectName(QStringLiteral("FrameBan"));
+    FrameBan->setGeometry(Margin, StripTop + StripHeight, 330, BannerHeight);
+    auto* banner = new QLabel(FrameBan);
+    banner->setObjectName(QStringLiteral("Banner"));
+    banner->setPixmap(picture(QStringLiteral("Banner"), {160, 20}));
+    banner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    banner->setAccessibleName(QStringLiteral("Tavix"));
+
+    Butt[2]->setParent(FrameBan);
+    Butt[2]->resize(34, 34);
+    ARButton8 = new PictureButton(QStringLiteral("Panel"), QStringLiteral("Settings"), {24, 24},
+                                  PictureButton::CaptionPlace::Hidden, FrameBan);
+    ARButton8->setObjectName(QStringLiteral("ARButton8"));
+    connect(ARButton8, &QAbstractButton::clicked, this, [this] { ARButton8_Click(); });
+
+    auto* row = new QHBoxLayout(FrameBan);
+    row->setContentsMargins(4, 2, 0, 2);
+    row->setSpacing(2);
+    row->addWidget(banner, 1);
+    for (int cam = 0; cam < CameraCount; ++cam) {
+        auto* button = new PictureButton(QStringLiteral("Camera"), QStringLiteral("Camera Dialog"),
+                                         {24, 24}, PictureButton::CaptionPlace::Hidden, FrameBan);
+        button->setObjectName(QStringLiteral("Cam%1").arg(cam));
+        connect(button, &QAbstractButton::clicked, this, [this, cam] { Cam_Click(cam); });
+        Cam[static_cast<std::size_t>(cam)] = button;
+        row->addWidget(button);
+    }
+    row->addWidget(ARButton8);
+    row->addWidget(Butt[2]);
 }
 
 void frmDisplay::showEvent(QShowEvent* event) {
@@ -156,10 +231,10 @@ frmSet* frmDisplay::frmSets(int camera) const {
     return frmSets_[static_cast<std::size_t>(camera)].get();
 }
 
-frmDisplay::CameraIndicators* frmDisplay::indicators(int camera) {
+CameraIndicatorRow* frmDisplay::indicators(int camera) {
     if (camera < 0 || camera >= CameraCount)
         return nullptr;
-    return &indicators_[static_cast<std::size_t>(camera)];
+    return &settings_->indicators[static_cast<std::size_t>(camera)];
 }
 
 void frmDisplay::ShowMess(const QString& text) {
@@ -183,13 +258,15 @@ CameraForm& frmDisplay::loadCameraForm(std::int16_t camera) {
     actions.renameCamera = [this, camera](const QString& name) {
         if (engine::cCheck* worker = CameraWorker(camera))
             worker->Camname = name;
-        if (CameraIndicators* ind = indicators(camera))
+        if (CameraIndicatorRow* ind = indicators(camera))
             ind->LedLabel->setText(name);
     };
     actions.capFilterConfig = [this, camera] { system_->CapFilterConfig(camera); };
     actions.previewPinConfig = [this, camera] { system_->PreviewPinConfig(camera); };
     actions.openMaskEditor = [this, camera] { openMaskEditor(camera); };
-    actions.openHelp = [](const QString& fragment) { OpenDocument(OnlineHelpAddress + fragment); };
+    actions.openHelp = [this](const QString& fragment) {
+        OpenDocument(services_.installation.HelpAddress + fragment);
+    };
     form->setActions(std::move(actions), services_.dialogs, services_.appFolder);
     form->Form_Load();
     return *form;
@@ -267,8 +344,10 @@ void frmDisplay::unloadTraceWindow() {
 }
 
 void frmDisplay::centreOnScreen() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
+    if (!isMinimized() && !isMaximized())
+        resize(laidOutSize());
+    if (const QScreen* where = screen()) {
+        const QRect area = where->availableGeometry();
         move(area.left() + (area.width() - width()) / 2,
              area.top() + (area.height() - height()) / 2);
     }
@@ -350,37 +429,37 @@ void frmDisplay::hideControlTab() {
 // The window.
 
 void frmDisplay::showCameraIndicators(std::int16_t camera, const QString& name) {
-    CameraIndicators* ind = indicators(camera);
+    CameraIndicatorRow* ind = indicators(camera);
     if (!ind)
         return;
-    for (QLabel* label : {ind->LedLabel, ind->ImgPower, ind->ImgRec, ind->ImgAlert})
-        label->show();
     ind->LedLabel->setText(name);
-    ind->ImgPower->setText(IconOff);
-    ind->ImgRec->setText(IconOff);
-    ind->ImgAlert->setText(IconOff);
+    for (IndicatorLamp* lamp : {ind->ImgPower, ind->ImgRec, ind->ImgAlert})
+        lamp->setLamp(IconOff);
+    ind->LedLabel->show();
+    for (IndicatorLamp* lamp : {ind->ImgPower, ind->ImgRec, ind->ImgAlert})
+        lamp->show();
 }
 
 void frmDisplay::setAlertIcon(int camera, const QString& icon) {
-    if (CameraIndicators* ind = indicators(camera))
-        ind->ImgAlert->setText(icon);
+    if (CameraIndicatorRow* ind = indicators(camera))
+        ind->ImgAlert->setLamp(icon);
 }
 
 void frmDisplay::setRecordIcon(int camera, const QString& icon) {
-    if (CameraIndicators* ind = indicators(camera))
-        ind->ImgRec->setText(icon);
+    if (CameraIndicatorRow* ind = indicators(camera))
+        ind->ImgRec->setLamp(icon);
 }
 
 void frmDisplay::setPowerIcon(std::int16_t camera, const QString& icon) {
-    if (CameraIndicators* ind = indicators(camera))
-        ind->ImgPower->setText(icon);
+    if (CameraIndicatorRow* ind = indicators(camera))
+        ind->ImgPower->setLamp(icon);
 }
 
 void frmDisplay::setStartButtonIcon(const QString& resource) {
     const bool stop = resource == QStringLiteral("Stopd");
-    Start_Button->setIcon(
-        style()->standardIcon(stop ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    Start_Button->setPicture(stop ? QStringLiteral("Stopd") : QStringLiteral("Startd"));
     Start_Button->setText(stop ? QStringLiteral("Stop") : QStringLiteral("Start Detect Now"));
+    Start_Button->resize(Start_Button->sizeHint());
 }
 
 void frmDisplay::setBusyPointer(bool busy) {
@@ -394,14 +473,189 @@ void frmDisplay::beep() {
     QApplication::beep();
 }
 
-// Lays the window out around the live picture: the video window, placed far outside by the
-// capture graph, moves to the top left of the video area.
+// The layout.
+
+double frmDisplay::TwipsPerPixelX() const {
+    return 1440.0 / logicalDpiX();
+}
+
+double frmDisplay::TwipsPerPixelY() const {
+    return 1440.0 / logicalDpiY();
+}
+
+bool frmDisplay::cameraEnabled(int camera) const {
+    const engine::cCheck* worker = CameraWorker(camera);
+    return worker && worker->isEnable;
+}
+
+QSize frmDisplay::laidOutSize() const {
+    const engine::CaptureSize& capture = system_->captureSize();
+    return {capture.width() + 30, capture.height() + 30 + MenuHeight() + CaptionHeight() +
+                                      Frame5->height() + FrameBan->height()};
+}
+
 void frmDisplay::Myresize() {
-    for (QWidget* video : videoArea_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        video->move(0, 0);
-        videoArea_->setMinimumSize(video->size());
+    if (isMinimized() || isMaximized() || !layoutFlag_)
+        return;
+    if (!cameraEnabled(0)) // the system has camera 0 only
+        return;
+    layoutFlag_ = false;
+    const QSize need = laidOutSize();
+    if (width() != need.width())
+        resize(need.width(), height());
+    if (height() < need.height())
+        resize(width(), need.height());
+    layoutFlag_ = true;
+    placeParts();
+}
+
+void frmDisplay::placeParts() {
+    const engine::CaptureSize& capture = system_->captureSize();
+    const int W = width();
+    // The video window, and the renderer's picture within it (placed far outside at first).
+    videoArea_->setGeometry(Margin, Margin + FrameBan->y() + FrameBan->height(), capture.width(),
+                            capture.height());
+    for (QWidget* video : videoArea_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        video->setGeometry(0, 0, capture.width(), capture.height());
+
+    Frame5->setGeometry(Margin, Frame5->y(), W - 2 * Margin, Frame5->height());
+    FrameBan->setGeometry(Margin, FrameBan->y(), W - 2 * Margin, FrameBan->height());
+    // The window buttons and the status line are placed in twips.
+    const double tpp = TwipsPerPixelX();
+    const double exitWidth = Butt[0]->width() * tpp;
+    const double minWidth = Butt[1]->width() * tpp;
+    const double exitLeft = Frame5->width() * tpp - exitWidth - 10;
+    const double minLeft = exitLeft - minWidth - 69;
+    Butt[0]->move(roundedPixels(exitLeft / tpp), Butt[0]->y());
+    Butt[1]->move(roundedPixels(minLeft / tpp), Butt[1]->y());
+    Label5->resize(std::max(0, roundedPixels((minLeft - Label5->x() * tpp) / tpp)),
+                   Label5->height());
+
+    placeBorderImages();
+    Start_Button->resize(Start_Button->sizeHint());
+    Start_Button->move(Margin, videoArea_->geometry().bottom() + 1 + 4);
+    placeControlTab();
+    update();
+}
+
+void frmDisplay::placeBorderImages() {
+    const int W = width();
+    const int H = height();
+    constexpr int B = BorderWidth;
+    leftup->move(0, 0);
+    upperPic->setGeometry(B, 0, W - 2 * B, B);
+    rightup->move(W - B, 0);
+    rightPic->setGeometry(W - B, B, B, H - 2 * B);
+    rightdown->move(W - B, H - B);
+    DownPic->setGeometry(B, H - B, W - 2 * B, B);
+    leftdown->move(0, H - B);
+    leftpic->setGeometry(0, B, B, H - 2 * B);
+}
+
+void frmDisplay::placeControlTab() {
+    const int top = FrameBan->y() + FrameBan->height() + 4;
+    const int bottom = Start_Button->y() - 4;
+    settings_->setSideBarCaptions(width() - 2 * Margin >= WideControlTab);
+    const QSize wanted = settings_->sizeHint();
+    const int panelWidth = std::min(wanted.width(), width() - 2 * Margin);
+    const int panelHeight = std::max(std::min(wanted.height(), bottom - top), 0);
+    settings_->setGeometry(width() / 2 - panelWidth / 2, top, panelWidth, panelHeight);
+    settings_->raise();
+}
+
+void frmDisplay::ShapeTheForm(QWidget& TheForm) {
+    const QSize least(roundedPixels(LeastWidthTwips / TwipsPerPixelX()),
+                      roundedPixels(LeastHeightTwips / TwipsPerPixelY()));
+    if (width() < least.width() || height() < least.height())
+        resize(size().expandedTo(least));
+    TheForm.setMask(roundedWindowRegion(TheForm.size()));
+}
+
+void frmDisplay::ARButton8_Click() {
+    if (settings_->isVisible()) {
+        settings_->hide();
+        if (cameraEnabled(0))
+            videoArea_->show();
+        return;
     }
+    placeControlTab();
     settings_->show();
+    if (cameraEnabled(0))
+        videoArea_->hide();
+}
+
+void frmDisplay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Myresize();
+    // Without an enabled camera the window keeps its size; its parts still follow it.
+    if (!cameraEnabled(0))
+        placeParts();
+    setMask(roundedWindowRegion(size()));
+    drag_->windowResized();
+}
+
+void frmDisplay::mousePressEvent(QMouseEvent* event) {
+    // The body and the status line drag the window.
+    drag_->begin(this, {}, event->globalPosition());
+    event->accept();
+}
+
+void frmDisplay::ApplyColorScheme() {
+    const QColor light = QApplication::palette().color(QPalette::Light);
+    setColour(this, QPalette::Window, WindowColour);
+    setAutoFillBackground(true);
+    for (QWidget* control : findChildren<QWidget*>()) {
+        if (control->window() != this)
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            setColour(label, QPalette::WindowText, light);
+            label->setAutoFillBackground(false);
+        } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            setColour(box, QPalette::WindowText, light);
+            setColour(box, QPalette::Window, WindowColour);
+            box->setBackgroundRole(QPalette::Window); // a button fills with its button colour
+            box->setAutoFillBackground(true);
+        } else if (auto* button = qobject_cast<PictureButton*>(control)) {
+            button->setBackColor(WindowColour);
+            button->setBackColorOnMouse(WindowColour);
+        }
+    }
+    setColour(settings_, QPalette::Window, WindowColour);
+    setColour(Frame5, QPalette::Window, WindowColour);
+    for (QFrame* page : settings_->sf) {
+        setColour(page, QPalette::WindowText, light);
+        setColour(page, QPalette::Window, WindowColour);
+    }
+}
+
+void frmDisplay::Cam_Click(int camera) {
+    frmSet* form = frmSets(camera);
+    if (!form)
+        return;
+    // Placed once shown, at the size its showing gave it, in the same turn of the event loop.
+    form->show();
+    const QScreen* where = screen();
+    const QRect available = where ? where->availableGeometry() : frameGeometry();
+    const QRect start(Start_Button->mapToGlobal(QPoint()), Start_Button->size());
+    form->move(besideWindow(frameGeometry(), form->frameGeometry().size(), available, start));
+}
+
+void frmDisplay::showSensorWindow() {
+    services_.x10.showWindow();
+}
+
+void frmDisplay::showWizard() {
+    system_->setVideoTimerEnabled(false);
+    wizard_->show();
+    wizard_->SkipChoiceWebcam();
+}
+
+void frmDisplay::showModemDialog() {
+    try {
+        services_.voice.ShowModemDialog(static_cast<std::int32_t>(winId()));
+    } catch (const common::RuntimeError& e) {
+        settings_->SetStatusText(QStringLiteral("Voice calls are not available: ") + e.text());
+    }
 }
 
 void frmDisplay::closeMainWindow() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/MainSettings.h"
+#include "mainwindow/PictureButton.h"
 #include "mainwindow/SurveillanceSystem.h"
 #include "mainwindow/SystemViews.h"
 #include "mainwindow/frmCapDev.h"
@@ -9,17 +10,21 @@
 #include <array>
 #include <memory>
 
+class QFrame;
 class QLabel;
-class QPushButton;
 
 namespace mainwindow {
 
+class BorderImage;
+class WindowDrag;
 class frmLogin;
 class frmPrinta;
 class frmSet;
 
-// The main window: shows the running system it drives, with its indicators, start button,
-// status line and settings panel, and holds the forms of the start-up.
+// The main window: shows the running system it drives around its live picture, with the top
+// strip (status line, window buttons), the banner with its picture buttons, the start button
+// and the settings panel, and holds the forms of the start-up. It draws its own frame, which
+// moves and sizes it, and its shape is a rounded rectangle.
 class frmDisplay : public QWidget,
                    private SurveillanceView,
                    private MainSettingsHost,
@@ -28,12 +33,20 @@ class frmDisplay : public QWidget,
 public:
     static constexpr int CameraCount = SurveillanceSystem::CameraCount;
 
+    // The window colour of the scheme, RGB(9, 95, 127).
+    static const QColor WindowColour;
+    // The width of the frame the border images lie on.
+    static constexpr int BorderWidth = 15;
+    // The least outer size after a sizing, in twips.
+    static constexpr int LeastWidthTwips = 5600;
+    static constexpr int LeastHeightTwips = 3450;
+
     explicit frmDisplay(SystemServices services, QWidget* parent = nullptr);
     ~frmDisplay() override;
 
     // The window's load. False when the program must end here: another instance runs, or the
     // usage agreement was refused.
-    bool Form_Load() { return system_->load(); }
+    bool Form_Load();
     bool loaded() const { return system_->loaded(); }
     // The program ends without asking (a termination signal, the end of the desktop session):
     // everything is saved and released as at a close, whatever runs, and the window goes.
@@ -51,23 +64,64 @@ public:
     void ShowMess(const QString& text) override;
     void setPhoneStatusText(const QString& text) override;
 
-    QLabel* Label5 = nullptr;
-    QPushButton* Start_Button = nullptr;
-    std::array<QPushButton*, 3> Butt{};
+    // Lays the window out around the live picture of the enabled camera: the width snaps to
+    // the capture width plus 30, the height grows to what the picture needs.
+    void Myresize() override;
+    // After a sizing: a window below the least size grows to it; the shape is rounded again.
+    void ShapeTheForm(QWidget& TheForm);
+    // Shows or hides the settings panel; the live picture makes way for it.
+    void ARButton8_Click();
+
+    // Window metrics, in pixels.
+    std::int32_t MenuHeight() const { return menuHeight_; }
+    std::int32_t CaptionHeight() const { return captionHeight_; }
+    std::int32_t XBorder() const { return xBorder_; }
+    std::int32_t YBorder() const { return yBorder_; }
+    // Twips per pixel of the screen the window is on.
+    double TwipsPerPixelX() const;
+    double TwipsPerPixelY() const;
+
+    QFrame* Frame5 = nullptr;   // the top strip
+    QFrame* FrameBan = nullptr; // the banner
+    QLabel* Label5 = nullptr;   // the status line
+    PictureButton* Start_Button = nullptr;
+    PictureButton* ARButton8 = nullptr;
+    std::array<PictureButton*, CameraCount> Cam{};
+    // 0 "Exit", 1 "Min", 2 "Web Help".
+    std::array<PictureButton*, 3> Butt{};
+    // Clockwise from the top left.
+    BorderImage* leftup = nullptr;
+    BorderImage* upperPic = nullptr;
+    BorderImage* rightup = nullptr;
+    BorderImage* rightPic = nullptr;
+    BorderImage* rightdown = nullptr;
+    BorderImage* DownPic = nullptr;
+    BorderImage* leftdown = nullptr;
+    BorderImage* leftpic = nullptr;
+    // The window that holds the live picture of camera 0.
+    QWidget* videoWindow() const { return videoArea_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    struct CameraIndicators {
-        QLabel* LedLabel = nullptr;
-        QLabel* ImgPower = nullptr;
-        QLabel* ImgRec = nullptr;
-        QLabel* ImgAlert = nullptr;
-    };
-
     void buildLayout();
+    void buildTopStrip();
+    void buildBanner();
+    void buildFrame();
+    void ApplyColorScheme();
+    void Cam_Click(int camera);
+    // Places the video window, the strips, the frame, the start button and the panel.
+    void placeParts();
+    void placeBorderImages();
+    // The panel over the video area, centred, below the banner and above the start button.
+    void placeControlTab();
+    // The size Myresize gives the window for the capture size.
+    QSize laidOutSize() const;
+    bool cameraEnabled(int camera) const;
 
     // SurveillanceView
     CameraForm& loadCameraForm(std::int16_t camera) override;
@@ -112,23 +166,30 @@ private:
     void setBusyPointer(bool busy) override;
     void beep() override;
     QWidget* videoOwner() override { return videoArea_; }
-    void Myresize() override;
     void closeMainWindow() override;
 
     // MainSettingsHost and WizardHost
     QString InitModem(std::int32_t lineDevice, bool answer) override;
     void enableVideoTimer() override;
     frmSet* cameraSettings(int camera) override { return frmSets(camera); }
+    void showSensorWindow() override;
+    void showWizard() override;
+    void showModemDialog() override;
 
-    CameraIndicators* indicators(int camera);
+    CameraIndicatorRow* indicators(int camera);
 
     SystemServices services_;
     std::unique_ptr<SurveillanceSystem> system_;
     bool firstActivationDone_ = false;
 
+    bool layoutFlag_ = false;
+    std::int32_t menuHeight_ = 0;
+    std::int32_t captionHeight_ = 0;
+    std::int32_t xBorder_ = 0;
+    std::int32_t yBorder_ = 0;
+    WindowDrag* drag_ = nullptr;
     QWidget* videoArea_ = nullptr;
     MainSettings* settings_ = nullptr;
-    std::array<CameraIndicators, CameraCount> indicators_{};
 
     std::array<std::unique_ptr<frmSet>, CameraCount> frmSets_{};
     std::unique_ptr<frmCapDev> wizard_;

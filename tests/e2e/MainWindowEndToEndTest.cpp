@@ -27,6 +27,7 @@
 #include "platform/ui/Shell.h"
 #include "platform/ui/testing/RecordingShell.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
+#include "tests/e2e/MainWindowFixture.h"
 #include "tests/support/Cm11aSimulator.h"
 #include "tests/support/PumpUntil.h"
 
@@ -52,141 +53,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+using namespace e2e;
 using namespace mainwindow;
-
-namespace {
-
-// One journal for every fake, so a test can check the order of start-up.
-QStringList journal;
-
-struct RecordingX10 : AbsentX10Window {
-    int turnAllOn = 0;
-    QStringList calls;
-    void addCameraChoice(const QString& name) override {
-        journal << "CamCombo " + name;
-        AbsentX10Window::addCameraChoice(name);
-    }
-    void TurnAllOn() override { ++turnAllOn; }
-    void Form_Load() override {
-        calls << QStringLiteral("load");
-        journal << QStringLiteral("frmIO load");
-    }
-    void Form_Unload() override { calls << QStringLiteral("unload"); }
-    void StartSensor() override { calls << QStringLiteral("StartSensor"); }
-    void EnableSensor() override { calls << QStringLiteral("EnableSensor"); }
-    void Release() override { calls << QStringLiteral("Release"); }
-};
-
-struct RecordingCall : AbsentCallController {
-    QStringList calls;
-    std::int32_t Callstatus() const override { return CallIdle; }
-    bool Make_callnow(bool voice) override {
-        calls << QStringLiteral("Make_callnow %1").arg(voice);
-        return true;
-    }
-    void setVoiceMessage(const QString& text) override { calls << "VoiceMessage " + text; }
-    void setPhoneNum(const QString& number) override {
-        calls << "PhoneNum " + number;
-        journal << QStringLiteral("ObjVoice PhoneNum");
-    }
-    void UnloadAllObject() override { calls << QStringLiteral("UnloadAllObject"); }
-};
-
-struct OneModem : ModemList {
-    QList<Modem> modems() override {
-        journal << QStringLiteral("FillModemList");
-        return {Modem{QStringLiteral("Sim voice modem"), 0}};
-    }
-};
-
-struct RecordingWebAlert : WebAlert {
-    int alerts = 0;
-    void PendrixAlert(const WebAlertRequest&) override { ++alerts; }
-};
-
-// A machine without a microphone.
-struct NoSoundInput : platform::audio::SoundInput {
-    bool open() override { return false; }
-    QString errorText() const override { return QStringLiteral("No sound input device"); }
-    bool isOpen() const override { return false; }
-    void start() override {}
-    void stop() override {}
-    void close() override {}
-    void setFilledHandler(std::function<void(int)>) override {}
-    QByteArray bufferData(int) const override { return {}; }
-    void handBack(int) override {}
-};
-
-struct MainWindowEndToEnd : ::testing::Test {
-    QTemporaryDir dir;
-    QString storePath = dir.filePath(QStringLiteral("settings.ini"));
-    platform::runtime::FakeRuntime rt;
-    platform::settings::IniSettingsStore store{storePath};
-    platform::ui::ScriptedDialogs dialogs;
-    platform::audio::RecordingSoundPlayer sound;
-    NoSoundInput soundInput;
-    platform::capture::QtCapturePageDialogs pages;
-    platform::capture::GstCaptureSystem capture{rt, pages};
-    RecordingX10 x10;
-    RecordingCall voice;
-    OneModem modems;
-    RecordingWebAlert webAlert;
-
-    void save(const QString& key, const QString& value) {
-        store.SaveSetting(SettingsApp, SettingsSection, key, value);
-    }
-    QString stored(const QString& key) {
-        platform::settings::IniSettingsStore reread(storePath);
-        return reread.GetSetting(SettingsApp, SettingsSection, key, QStringLiteral("<absent>"));
-    }
-
-    SystemServices services(bool previousInstance = false) {
-        return servicesWith(webAlert, {}, previousInstance);
-    }
-    SystemServices servicesWith(WebAlert& alert, InstallationSettings installation,
-                                bool previousInstance = false) {
-        installation.IncomingAccessCode = QStringLiteral("6091");
-        installation.ViewerPassword = QStringLiteral("kmw");
-        return SystemServices{
-            rt,
-            store,
-            dialogs,
-            sound,
-            soundInput,
-            capture,
-            [] {
-                return std::make_unique<platform::net::TcpStreamSocket>(QHostAddress::LocalHost);
-            },
-            x10,
-            voice,
-            modems,
-            alert,
-            installation,
-            dir.path(),
-            previousInstance,
-            [] { return true; },
-        };
-    }
-
-    // The first activation's connection completes with the camera's first frame: real time for
-    // the camera to send it, then fake time for the connection to take it.
-    void awaitCamera(frmDisplay& window) {
-        engine::cCheck* worker = window.CameraWorker(0);
-        ASSERT_NE(worker, nullptr);
-        ASSERT_TRUE(testsupport::pumpUntil(
-            [&] { return worker->gCapStill && worker->gCapStill->take() != nullptr; }));
-        rt.advance(100);
-    }
-
-    // One main-loop period of fake time, with real time for the camera to deliver frames.
-    void tick() {
-        QThread::msleep(40);
-        QCoreApplication::processEvents();
-        rt.advance(300);
-    }
-};
-
-} // namespace
 
 TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEverything) {
     save(QStringLiteral("start_detect"), QStringLiteral("2"));
@@ -756,7 +624,7 @@ TEST_F(MainWindowEndToEnd, FirstRunOnlyWhenStartDetectIsAbsent) {
 
 TEST_F(MainWindowEndToEnd, StartButtonIconAndWebHelp) {
     frmDisplay window(services());
-    EXPECT_FALSE(window.Start_Button->icon().isNull());
+    EXPECT_EQ(window.Start_Button->pictureName(), QStringLiteral("Startd"));
     EXPECT_EQ(window.Start_Button->text(), QStringLiteral("Start Detect Now"));
 
     platform::ui::RecordingShell shell;
@@ -764,7 +632,7 @@ TEST_F(MainWindowEndToEnd, StartButtonIconAndWebHelp) {
     window.Butt[2]->click();
     platform::ui::setCurrentShell(nullptr);
     ASSERT_EQ(shell.opened.size(), 1);
-    EXPECT_EQ(shell.opened.first().scheme(), QStringLiteral("https"));
+    EXPECT_EQ(shell.opened.first(), QUrl(QStringLiteral("https://tavix.example.net/help/")));
 }
 
 TEST_F(MainWindowEndToEnd, RemoteViewerLogsInWithTheRunKeyAndReceivesTheLivePicture) {

@@ -4,6 +4,7 @@
 #include "mainwindow/frmSet.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/settings/IniSettingsStore.h"
+#include "platform/ui/testing/ScriptedDialogs.h"
 #include "tests/mainwindow/SettingsFixture.h"
 
 #include <QCheckBox>
@@ -251,6 +252,9 @@ struct QuietHost : MainSettingsHost, WizardHost {
     QString InitModem(std::int32_t, bool) override { return {}; }
     void enableVideoTimer() override {}
     frmSet* cameraSettings(int) override { return nullptr; }
+    void showSensorWindow() override {}
+    void showWizard() override {}
+    void showModemDialog() override {}
     void ReloadSetting() override {}
 };
 
@@ -277,7 +281,8 @@ TEST(AgreementTest, RefusalLeavesTheStoreUntouched) {
         InstallationSettings installation;
         installation.IncomingAccessCode = "6091";
         installation.ViewerPassword = "kmw";
-        MainSettings panel(store, host, installation, folder.path());
+        platform::ui::ScriptedDialogs dialogs;
+        MainSettings panel(store, host, installation, folder.path(), dialogs);
         panel.LoadMainSettings();
         panel.LoadRemotePort();
         frmSet camera(store, runtime, 0, [] { return RunStopped; });

@@ -1,20 +1,28 @@
 #include "mainwindow/MainSettings.h"
 #include "common/RuntimeError.h"
 #include "engine/cAVI.h"
+#include "mainwindow/PictureButton.h"
 #include "mainwindow/frmSet.h"
 #include "platform/runtime/testing/FakeRuntime.h"
+#include "platform/ui/testing/RecordingShell.h"
+#include "platform/ui/testing/ScriptedDialogs.h"
 #include "tests/mainwindow/SettingsFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -31,8 +39,23 @@ InstallationSettings installation() {
     InstallationSettings values;
     values.IncomingAccessCode = QStringLiteral("6091");
     values.ViewerPassword = QStringLiteral("kmw");
+    values.HelpAddress = QStringLiteral("https://tavix.example.net/help/");
+    values.ProductAddress = QStringLiteral("https://tavix.example.net/");
     return values;
 }
+
+// Records what the panel opens with the desktop's shell while it lives.
+struct ShellInUse {
+    platform::ui::RecordingShell shell;
+    ShellInUse() { platform::ui::setCurrentShell(&shell); }
+    ~ShellInUse() { platform::ui::setCurrentShell(nullptr); }
+    QStringList opened() const {
+        QStringList texts;
+        for (const QUrl& url : shell.opened)
+            texts << url.toString();
+        return texts;
+    }
+};
 
 struct RecordingHost : MainSettingsHost {
     void ShowMess(const QString& text) override { status << text; }
@@ -44,8 +67,12 @@ struct RecordingHost : MainSettingsHost {
     }
     void enableVideoTimer() override { ++timerEnables; }
     frmSet* cameraSettings(int camera) override { return camera == 0 ? camera0 : nullptr; }
+    void showSensorWindow() override { windows << QStringLiteral("frmIO"); }
+    void showWizard() override { windows << QStringLiteral("frmCapDev"); }
+    void showModemDialog() override { windows << QStringLiteral("modem dialog"); }
 
     QStringList status;
+    QStringList windows;
     std::vector<std::pair<std::int32_t, bool>> modemOpens;
     bool initFails = false;
     int timerEnables = 0;
@@ -55,13 +82,15 @@ struct RecordingHost : MainSettingsHost {
 class MainSettingsTest : public ::testing::Test {
 protected:
     std::unique_ptr<MainSettings> loaded() {
-        auto panel = std::make_unique<MainSettings>(store, host, installation(), ProgramFolder);
+        auto panel =
+            std::make_unique<MainSettings>(store, host, installation(), ProgramFolder, dialogs);
         panel->LoadMainSettings();
         return panel;
     }
 
     RecordingStore store;
     RecordingHost host;
+    platform::ui::ScriptedDialogs dialogs;
 };
 
 TEST_F(MainSettingsTest, FreshStoreDefaults) {
@@ -175,7 +204,7 @@ TEST_F(MainSettingsTest, CompressCodecChoosesTheClipsCompressor) {
     } choice;
     engine::AviCompressOptions = {};
     QTemporaryDir folder; // the probe clip goes into the program folder
-    MainSettings panel(store, host, installation(), folder.path());
+    MainSettings panel(store, host, installation(), folder.path(), dialogs);
     panel.setCompressorDialog(choice);
     EXPECT_EQ(panel.ARButton5->text(), "Compress Codec");
     panel.ARButton5->click();
@@ -208,7 +237,8 @@ TEST(MainSettingsSecretsTest, ASecretThatCannotBeSealedSkipsNoOtherSave) {
         }
     } store;
     RecordingHost host;
-    MainSettings panel(store, host, installation(), ProgramFolder);
+    platform::ui::ScriptedDialogs dialogs;
+    MainSettings panel(store, host, installation(), ProgramFolder, dialogs);
     panel.LoadMainSettings();
     panel.password->setText("1234");
     panel.Text13->setText("5550100");
@@ -343,7 +373,7 @@ TEST_F(MainSettingsTest, ReloadSelectsTheSavedModem) {
         RecordingHost localHost;
         if (c.stored)
             local.seed("voicemodem", c.stored);
-        MainSettings panel(local, localHost, installation(), ProgramFolder);
+        MainSettings panel(local, localHost, installation(), ProgramFolder, dialogs);
         for (int entry = 0; entry < c.entries; ++entry)
             panel.Combo2->addItem(QStringLiteral("Modem %1").arg(entry), entry + 10);
         if (c.entries > 0)
@@ -431,6 +461,103 @@ TEST_F(MainSettingsTest, PasswordTakesDigitsOnly) {
     auto panel = loaded();
     QTest::keyClicks(panel->password, "12ab345678901");
     EXPECT_TRUE(panel->password->text() == "12345678");
+}
+
+// The side bar shows a page, or opens the X10 window or the wizard and leaves the page as it is.
+TEST_F(MainSettingsTest, SideBarShowsItsPageOrOpensItsWindow) {
+    auto panel = loaded();
+    EXPECT_EQ(panel->currentPage(), 0);
+    const std::vector<std::pair<int, const char*>> windows = {{4, "frmIO"}, {8, "frmCapDev"}};
+    for (int index = 0; index < MainSettings::SideBarCount; ++index) {
+        panel->showPage(6);
+        host.windows.clear();
+        panel->Sb[static_cast<std::size_t>(index)]->click();
+        const auto window = std::find_if(windows.begin(), windows.end(),
+                                         [&](const auto& entry) { return entry.first == index; });
+        if (window != windows.end()) {
+            EXPECT_EQ(host.windows, QStringList{window->second}) << index;
+            EXPECT_EQ(panel->currentPage(), 6) << index;
+            continue;
+        }
+        EXPECT_TRUE(host.windows.isEmpty()) << index;
+        EXPECT_EQ(panel->currentPage(), index);
+        for (int page = 0; page < MainSettings::PageCount; ++page)
+            EXPECT_EQ(panel->sf[static_cast<std::size_t>(page)]->isVisibleTo(panel.get()),
+                      page == index)
+                << index << " " << page;
+    }
+    EXPECT_EQ(panel->Sb[5]->text(), "Audio setting");
+    EXPECT_EQ(panel->Sb[7]->text(), "Remote Setting");
+}
+
+TEST_F(MainSettingsTest, HelpButtonsOpenTheirPagesAnchorsAndTheAboutLinkOpensTheProductSite) {
+    auto panel = loaded();
+    ShellInUse shell;
+    for (PictureButton* help : panel->Command3)
+        help->click();
+    const QString page = QStringLiteral("https://tavix.example.net/help/");
+    EXPECT_EQ(shell.opened(),
+              (QStringList{page + "#MainTabs", page + "#AudioTab", page + "#VoicePhoneTab",
+                           page + "#AudioTab", page + "#AudioTab"}));
+    // Count Down, Login Setting, Voice Phone, Audio Setting, Viewer Setting.
+    const std::array<std::size_t, MainSettings::HelpButtonCount> pages = {1, 2, 3, 5, 7};
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        EXPECT_TRUE(panel->sf[pages[i]]->isAncestorOf(panel->Command3[i])) << i;
+
+    shell.shell.opened.clear();
+    for (QLabel* label : panel->lblAbout)
+        QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(shell.opened(), QStringList{"https://tavix.example.net/"});
+}
+
+TEST_F(MainSettingsTest, PictureFolderChooserMakesTheImageFolderAndAsksForARestart) {
+    QTemporaryDir program;
+    QTemporaryDir fresh;
+    QTemporaryDir used;
+    ASSERT_TRUE(QDir(used.path()).mkdir("image_data"));
+    QFile kept(used.filePath("image_data/p1.jpg"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("jpeg");
+    kept.close();
+    MainSettings panel(store, host, installation(), program.path(), dialogs);
+    panel.LoadMainSettings();
+
+    for (const QString& folder : {fresh.path(), used.path()}) {
+        host.status.clear();
+        dialogs.queueFolder(folder);
+        panel.Command1->click();
+        EXPECT_EQ(panel.Text2->text(), QDir::toNativeSeparators(folder));
+        EXPECT_TRUE(QFileInfo(folder + "/image_data").isDir()) << folder.toStdString();
+        EXPECT_EQ(host.status, QStringList{"Please Restart for New Database location !!"});
+    }
+    EXPECT_TRUE(QFile::exists(used.filePath("image_data/p1.jpg")));
+    ASSERT_EQ(dialogs.folderRequests().size(), 2);
+    EXPECT_EQ(dialogs.folderRequests()[0].title, "Select DataBase Location");
+    EXPECT_EQ(dialogs.folderRequests()[0].initialFolder, program.path());
+
+    // A cancelled choice changes nothing.
+    host.status.clear();
+    panel.Command1->click();
+    EXPECT_EQ(panel.Text2->text(), QDir::toNativeSeparators(used.path()));
+    EXPECT_TRUE(host.status.isEmpty());
+}
+
+TEST_F(MainSettingsTest, ViewLogOpensTheActivityLogOnlyWhenItExists) {
+    QTemporaryDir program;
+    MainSettings panel(store, host, installation(), program.path(), dialogs);
+    ShellInUse shell;
+    panel.ARButton3->click();
+    EXPECT_TRUE(shell.shell.opened.isEmpty());
+
+    QFile log(program.filePath("Sentiv.log"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    panel.ARButton3->click();
+    ASSERT_EQ(shell.shell.opened.size(), 1);
+    EXPECT_EQ(shell.shell.opened[0], QUrl::fromLocalFile(program.filePath("Sentiv.log")));
+
+    panel.ModemConfig->click();
+    EXPECT_EQ(host.windows, QStringList{"modem dialog"});
 }
 
 } // namespace
