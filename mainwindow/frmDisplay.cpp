@@ -104,7 +104,9 @@ void frmDisplay::buildLayout() {
 
     videoArea_ = new QWidget(this);
     videoArea_->setObjectName(QStringLiteral("VideoArea"));
-    videoArea_->setAttribute(Qt::WA_OpaquePaintEvent);
+    // Black until the live picture covers it.
+    setColour(videoArea_, QPalette::Window, Qt::black);
+    videoArea_->setAutoFillBackground(true);
 
     Start_Button = new PictureButton(QStringLiteral("Startd"), QStringLiteral("Start Detect Now"),
                                      {24, 24}, PictureButton::CaptionPlace::Beside, this);
