@@ -2,32 +2,17 @@
 
 #include <QSocketNotifier>
 #include <cerrno>
-#include <fcntl.h>
 #include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
 
 Cm11aSimulator::Cm11aSimulator() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-        throw std::runtime_error("no pty");
-    devicePath_ = QString::fromLocal8Bit(ptsname(master_));
-    // Holding the other side open keeps the master from reporting a hang-up before the program
-    // opens it; raw, so that nothing is echoed meanwhile.
-    keeper_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
-    termios raw{};
-    if (keeper_ < 0 || tcgetattr(keeper_, &raw) != 0)
-        throw std::runtime_error("no pty");
-    cfmakeraw(&raw);
-    tcsetattr(keeper_, TCSANOW, &raw);
-    notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
+    notifier_ = std::make_unique<QSocketNotifier>(pty_.master(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readable(); });
 }
 
 Cm11aSimulator::~Cm11aSimulator() {
     notifier_.reset();
-    ::close(keeper_);
-    ::close(master_);
 }
 
 namespace {
@@ -42,7 +27,7 @@ termios lineOf(int fd) {
 } // namespace
 
 int Cm11aSimulator::baudRate() const {
-    const termios line = lineOf(keeper_);
+    const termios line = lineOf(pty_.keeper());
     switch (cfgetospeed(&line)) {
     case B1200:
         return 1200;
@@ -77,7 +62,7 @@ void Cm11aSimulator::sendRaw(const QByteArray& bytes) {
 void Cm11aSimulator::readable() {
     char buffer[256];
     for (;;) {
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        const ssize_t n = ::read(pty_.master(), buffer, sizeof buffer);
         if (n <= 0)
             return; // EAGAIN, or EIO while no one holds the other side open
         note('>', QByteArray(buffer, n));
@@ -153,7 +138,7 @@ void Cm11aSimulator::send(const QByteArray& bytes) {
     note('<', bytes);
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(master_, bytes.constData() + done, bytes.size() - done);
+        const ssize_t n = ::write(pty_.master(), bytes.constData() + done, bytes.size() - done);
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             throw std::runtime_error("pty write failed");
         if (n > 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PseudoTerminal.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -17,7 +19,7 @@ public:
     Cm11aSimulator();
     ~Cm11aSimulator() override;
 
-    QString devicePath() const { return devicePath_; }
+    QString devicePath() const { return pty_.devicePath(); }
     // The line's speed in baud as the program set it; 0 when it is none of the usual ones.
     // (A pty keeps 8 bits without parity whatever is set.)
     int baudRate() const;
@@ -60,9 +62,7 @@ private:
     void send(const QByteArray& bytes);
     void note(char direction, const QByteArray& bytes);
 
-    int master_ = -1;
-    int keeper_ = -1;
-    QString devicePath_;
+    PseudoTerminal pty_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QString transcript_;
     char lastDirection_ = 0;

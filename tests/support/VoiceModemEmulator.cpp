@@ -2,9 +2,7 @@
 
 #include <QSocketNotifier>
 #include <cerrno>
-#include <fcntl.h>
 #include <stdexcept>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -13,26 +11,12 @@ constexpr char ETX = '\x03';
 } // namespace
 
 VoiceModemEmulator::VoiceModemEmulator() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-        throw std::runtime_error("no pty");
-    devicePath_ = QString::fromLocal8Bit(ptsname(master_));
-    // Held open so that the master reports no hang-up before the program opens the device; raw,
-    // so that the line discipline neither echoes nor translates the voice data.
-    keeper_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
-    termios raw{};
-    if (keeper_ < 0 || tcgetattr(keeper_, &raw) != 0)
-        throw std::runtime_error("no pty");
-    cfmakeraw(&raw);
-    tcsetattr(keeper_, TCSANOW, &raw);
-    notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
+    notifier_ = std::make_unique<QSocketNotifier>(pty_.master(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readable(); });
 }
 
 VoiceModemEmulator::~VoiceModemEmulator() {
     notifier_.reset();
-    ::close(keeper_);
-    ::close(master_);
 }
 
 void VoiceModemEmulator::ring() {
@@ -65,7 +49,7 @@ int VoiceModemEmulator::count(const QString& prefix) const {
 void VoiceModemEmulator::readable() {
     char buffer[512];
     for (;;) {
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        const ssize_t n = ::read(pty_.master(), buffer, sizeof buffer);
         if (n <= 0)
             return; // EAGAIN, or EIO while no one holds the other side open
         for (ssize_t i = 0; i < n; ++i)
@@ -155,7 +139,7 @@ void VoiceModemEmulator::reply(const QByteArray& text) {
 void VoiceModemEmulator::send(const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(master_, bytes.constData() + done, bytes.size() - done);
+        const ssize_t n = ::write(pty_.master(), bytes.constData() + done, bytes.size() - done);
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             throw std::runtime_error("pty write failed");
         if (n > 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PseudoTerminal.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -18,7 +20,7 @@ public:
     VoiceModemEmulator();
     ~VoiceModemEmulator() override;
 
-    QString devicePath() const { return devicePath_; }
+    QString devicePath() const { return pty_.devicePath(); }
 
     // What the next dial ends with: "VCON" (answered), "BUSY", "NO DIALTONE", "NO CARRIER",
     // or empty for no result at all (the dial hangs).
@@ -51,9 +53,7 @@ private:
     void reply(const QByteArray& text);
     void send(const QByteArray& bytes);
 
-    int master_ = -1;
-    int keeper_ = -1;
-    QString devicePath_;
+    PseudoTerminal pty_;
     std::unique_ptr<QSocketNotifier> notifier_;
 
     QByteArray dialResult_ = "VCON";

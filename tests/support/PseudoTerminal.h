@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <fcntl.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+// A pty for a simulated serial device: the simulator reads and writes the master side, the
+// program opens devicePath(). The other side is held open so that the master reports no hang-up
+// before the program opens it, and raw, so that the line discipline neither echoes nor
+// translates what passes meanwhile.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+            release();
+            throw std::runtime_error("no pty");
+        }
+        devicePath_ = QString::fromLocal8Bit(ptsname(master_));
+        keeper_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
+        termios raw{};
+        if (keeper_ < 0 || tcgetattr(keeper_, &raw) != 0) {
+            release();
+            throw std::runtime_error("no pty");
+        }
+        cfmakeraw(&raw);
+        tcsetattr(keeper_, TCSANOW, &raw);
+    }
+    ~PseudoTerminal() { release(); }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    int master() const { return master_; }
+    // The device side as the simulator holds it: its line settings are the program's.
+    int keeper() const { return keeper_; }
+    QString devicePath() const { return devicePath_; }
+
+private:
+    void release() {
+        if (keeper_ >= 0)
+            ::close(keeper_);
+        if (master_ >= 0)
+            ::close(master_);
+        keeper_ = master_ = -1;
+    }
+
+    int master_ = -1;
+    int keeper_ = -1;
+    QString devicePath_;
+};
