@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
     platform::capture::QtCapturePageDialogs pages;
     platform::capture::GstCaptureSystem capture(runtime, pages);
     platform::serial::QtSerialPort x10Port(store);
-    mainwindow::frmIO x10(runtime, x10Port, store, dialogs, appFolder);
+    mainwindow::frmIO x10(runtime, x10Port, store, dialogs, appFolder,
+                          installation.HelpAddress + QStringLiteral("#SensorTab"));
     callsviewing::ClsPhoneControl voice(callsviewing::PhoneControlServices{
         runtime,
         [&runtime] { return std::make_unique<callsviewing::frmVoiceModem>(runtime); },

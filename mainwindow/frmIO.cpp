@@ -35,7 +35,6 @@ using homeautomation::SensorIO;
 
 namespace {
 
-inline const QString HelpPage = QStringLiteral("https://tavix.example.net/help/#SensorTab");
 // 6242 twips at 15 twips a pixel.
 constexpr int MinimumHeight = 416;
 
@@ -82,8 +81,9 @@ QTreeWidget* deviceList(QWidget* parent, int index, const QString& third) {
 
 frmIO::frmIO(platform::runtime::Runtime& runtime, platform::serial::SerialPort& port,
              platform::settings::SettingsStore& store, platform::ui::Dialogs& dialogs,
-             const QString& appFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs), model_(runtime, port, store, appFolder) {
+             const QString& appFolder, const QString& helpPage, QWidget* parent)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs), helpPage_(helpPage),
+      model_(runtime, port, store, appFolder) {
     setObjectName(QStringLiteral("frmIO"));
     setWindowTitle(QStringLiteral("Sensor/IO"));
     buildLayout();
@@ -114,7 +114,7 @@ void frmIO::buildLayout() {
     NextButton = button("NextButton", QStringLiteral("Next"));
     connect(ADDSID, &QPushButton::clicked, this, [this] { model_.ADDSID_Click(); });
     connect(DELSID, &QPushButton::clicked, this, [this] { model_.DELSID_Click(); });
-    connect(help, &QPushButton::clicked, this, [] { OpenDocument(HelpPage); });
+    connect(help, &QPushButton::clicked, this, [this] { OpenDocument(helpPage_); });
     connect(NextButton, &QPushButton::clicked, this, [this] { model_.NextButton_Click(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ADDSID);

@@ -34,7 +34,7 @@ class frmIO : public QWidget, public X10Window, private homeautomation::SensorIO
 public:
     frmIO(platform::runtime::Runtime& runtime, platform::serial::SerialPort& port,
           platform::settings::SettingsStore& store, platform::ui::Dialogs& dialogs,
-          const QString& appFolder, QWidget* parent = nullptr);
+          const QString& appFolder, const QString& helpPage, QWidget* parent = nullptr);
     ~frmIO() override;
 
     homeautomation::SensorIO& model() { return model_; }
@@ -84,6 +84,7 @@ private:
     void showMessage(const QString& text) override;
 
     platform::ui::Dialogs& dialogs_;
+    QString helpPage_; // the online help's page of this window
     homeautomation::SensorIO model_;
     engine::X10WindowHost* host_ = nullptr;
     bool showing_ = false;

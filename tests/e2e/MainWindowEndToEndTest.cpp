@@ -680,7 +680,8 @@ namespace {
 struct X10EndToEnd : MainWindowEndToEnd {
     Cm11aSimulator device;
     platform::serial::QtSerialPort port{store};
-    frmIO io{rt, port, store, dialogs, dir.path()};
+    frmIO io{rt,      port,       store,
+             dialogs, dir.path(), QStringLiteral("https://tavix.example.net/help/#SensorTab")};
 
     X10EndToEnd() {
         save(QStringLiteral("X10PortDevice1"), device.devicePath());

@@ -3,10 +3,12 @@
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/serial/testing/FakeSerialPort.h"
 #include "platform/settings/testing/MemorySettingsStore.h"
+#include "platform/ui/testing/RecordingShell.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -15,6 +17,8 @@
 using namespace mainwindow;
 
 namespace {
+
+const QString HelpPage = QStringLiteral("https://tavix.example.net/help/#SensorTab");
 
 struct ClosingHost : engine::X10WindowHost {
     std::int32_t state = 0;
@@ -38,10 +42,18 @@ struct frmIOView : testing::Test {
     platform::settings::MemorySettingsStore store;
     platform::ui::ScriptedDialogs dialogs;
     ClosingHost host;
-    frmIO io{runtime, port, store, dialogs, dir.path()};
+    frmIO io{runtime, port, store, dialogs, dir.path(), HelpPage};
 };
 
 } // namespace
+
+TEST_F(frmIOView, HelpOpensTheWindowsOwnHelpPage) {
+    platform::ui::RecordingShell shell;
+    platform::ui::setCurrentShell(&shell);
+    io.findChild<QPushButton*>(QStringLiteral("Command3"))->click();
+    platform::ui::setCurrentShell(nullptr);
+    EXPECT_EQ(shell.opened, QList<QUrl>{QUrl(HelpPage)});
+}
 
 TEST_F(frmIOView, TheListsShowTheEntriesAndTheTabDrivesTheMenu) {
     auto* tabs = io.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
