@@ -7,7 +7,6 @@
 #include "mainwindow/IndicatorLamp.h"
 #include "mainwindow/PictureButton.h"
 #include "mainwindow/Pictures.h"
-#include "mainwindow/StoredSettings.h"
 #include "mainwindow/WindowFrame.h"
 #include "mainwindow/frmArea.h"
 #include "mainwindow/frmLogin.h"
@@ -19,7 +18,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +26,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace mainwindow {
