@@ -131,10 +131,7 @@ void frmDisplay::buildFrame() {
     DownPic = image("DownPic", Action::None, {});
     leftdown = image("leftdown", Action::Size, Qt::BottomEdge | Qt::LeftEdge);
     leftpic = image("leftpic", Action::Size, Qt::LeftEdge);
-    for (BorderImage* border : {upperPic, DownPic})
-        border->resize(border->width(), BorderWidth);
-    for (BorderImage* border : {rightPic, leftpic})
-        border->resize(BorderWidth, border->height());
+    // The layout only moves the corners; the edges it sizes along the window.
     for (BorderImage* corner : {leftup, rightup, rightdown, leftdown})
         corner->resize(BorderWidth, BorderWidth);
 }
