@@ -143,6 +143,8 @@ QWidget* MainSettings::buildSideBar() {
     }};
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("SideBar"));
+    // A narrow window cuts the page, never the side bar.
+    bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);

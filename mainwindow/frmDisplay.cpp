@@ -529,7 +529,9 @@ void frmDisplay::placeParts() {
 
     placeBorderImages();
     Start_Button->resize(Start_Button->sizeHint());
-    Start_Button->move(Margin, videoArea_->geometry().bottom() + 1 + 4);
+    // Below the picture, and at the foot of a taller window.
+    const int foot = height() - BorderWidth - 2 - Start_Button->height();
+    Start_Button->move(Margin, std::max(videoArea_->geometry().bottom() + 1 + 4, foot));
     placeControlTab();
     update();
 }
@@ -575,6 +577,10 @@ void frmDisplay::ARButton8_Click() {
         return;
     }
     placeControlTab();
+    // A window too low for the whole panel grows; the layout keeps a taller window.
+    const int shortfall = settings_->sizeHint().height() - settings_->height();
+    if (shortfall > 0 && !isMaximized() && !isMinimized())
+        resize(width(), height() + shortfall);
     settings_->show();
     if (cameraEnabled(0))
         videoArea_->hide();

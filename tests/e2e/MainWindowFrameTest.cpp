@@ -102,6 +102,15 @@ TEST_P(LayoutBySize, WindowFollowsTheCaptureSize) {
     EXPECT_EQ(window->size(), QSize(W, H));
     EXPECT_EQ(window->mask(), roundedWindowRegion({W, H}));
 
+    // The settings panel shows whole; a window too low for it grows.
+    window->ARButton8->click();
+    const QRect panel = window->ControlTab().geometry();
+    EXPECT_EQ(panel.height(), window->ControlTab().sizeHint().height());
+    EXPECT_TRUE(window->rect().contains(panel));
+    EXPECT_FALSE(panel.intersects(window->Start_Button->geometry()));
+    EXPECT_EQ(window->width(), W);
+    window->ARButton8->click();
+
     for (Qt::WindowState state : {Qt::WindowMinimized, Qt::WindowMaximized}) {
         window->setWindowState(state);
         window->resize(W + 40, H + 40);
