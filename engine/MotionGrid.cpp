@@ -44,6 +44,10 @@ void MotionGrid::fill(const platform::capture::GrabbedFrame& frame, const Detect
                 ref(x, y) = static_cast<std::int16_t>(roundedLuminance(pixelAt(frame, x, y)));
 }
 
+namespace {
+constexpr std::int16_t MaxLevel = 9;
+} // namespace
+
 std::int16_t MotionGrid::scan(const platform::capture::GrabbedFrame& frame,
                               const DetectionMask& mask, const Settings& settings) {
     requireStep(settings.step);
@@ -68,6 +72,9 @@ std::int16_t MotionGrid::scan(const platform::capture::GrabbedFrame& frame,
             // The neighbour count below compares with the new reference.
             if (!settings.compareFirst)
                 reference[x] = static_cast<std::int16_t>(value);
+            // Nothing raises the level past all eight neighbours.
+            if (level == MaxLevel)
+                continue;
             const int around = changedNeighbours(frame, mask, settings, x, y);
             if (around + 1 > level)
                 level = static_cast<std::int16_t>(around + 1);

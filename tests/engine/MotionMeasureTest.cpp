@@ -123,6 +123,19 @@ TEST(MotionLevel, LastingChangeCountsOnceUnlessComparedWithTheFirstFrame) {
     }
 }
 
+TEST(MotionLevel, PointsAfterTheHighestLevelStillTakeTheirNewReference) {
+    MotionGrid grid;
+    DetectionMask mask;
+    grid.reset(40, 30);
+    mask.reset(40, 30);
+    grid.fill(*FrameBuilder(40, 30, 50).frame(), mask, 4);
+    FrameBuilder spots(40, 30, 50);
+    spots.grey(8, 8, 200).grey(28, 20, 200);
+    EXPECT_EQ(grid.scan(*spots.frame(), mask, {4, 20, false}), 9);
+    EXPECT_EQ(grid.reference(28, 20), 200);
+    EXPECT_EQ(grid.scan(*spots.frame(), mask, {4, 20, false}), 0);
+}
+
 TEST(MotionLevel, FrameLargerThanTheGridIsReadOnlyWhereTheGridReaches) {
     MotionGrid grid;
     DetectionMask mask;
