@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -43,6 +44,17 @@ QRegion roundedWindowRegion(const QSize& interior) {
     corners -= QRegion(w - d, 0, d, d, QRegion::Ellipse);
     corners -= QRegion(w - d, h - d, d, d, QRegion::Ellipse);
     return whole - corners;
+}
+
+void centreInAvailableArea(QWidget& window) {
+    if (!window.testAttribute(Qt::WA_Resized))
+        window.adjustSize();
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window.move(area.left() + (area.width() - window.width()) / 2,
+                area.top() + (area.height() - window.height()) / 2);
 }
 
 QPoint besideWindow(const QRect& mainFrame, const QSize& form, const QRect& available,

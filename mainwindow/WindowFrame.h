@@ -12,6 +12,9 @@ namespace mainwindow {
 // The window's shape: its interior rectangle with the corners rounded at radius 10.
 QRegion roundedWindowRegion(const QSize& interior);
 
+// Moves a window to the middle of its screen's available area, at the size its showing gives it.
+void centreInAvailableArea(QWidget& window);
+
 // Where a form opens beside the main window's frame: to its right when the available area has
 // room, else to its left, below or above it; a form that fits nowhere beside it still leaves
 // keepClear (the main window's start button) uncovered. Always within the available area as far

@@ -322,6 +322,7 @@ void frmDisplay::warnCaptureMissing() {
 
 bool frmDisplay::runAgreement() {
     agreement_ = std::make_unique<frmLogin>(this);
+    centreInAvailableArea(*agreement_); // the main window is not shown yet
     agreement_->exec();
     return agreement_->LoginSucceeded();
 }
@@ -329,6 +330,7 @@ void frmDisplay::unloadAgreement() {
     agreement_.reset();
 }
 void frmDisplay::runWizard() {
+    centreInAvailableArea(*wizard_);
     wizard_->exec();
 }
 
@@ -342,11 +344,7 @@ void frmDisplay::unloadTraceWindow() {
 void frmDisplay::centreOnScreen() {
     if (!isMinimized() && !isMaximized())
         resize(laidOutSize());
-    if (const QScreen* where = screen()) {
-        const QRect area = where->availableGeometry();
-        move(area.left() + (area.width() - width()) / 2,
-             area.top() + (area.height() - height()) / 2);
-    }
+    centreInAvailableArea(*this);
 }
 
 void frmDisplay::fillModemLists(const QList<ModemList::Modem>& modems, std::int16_t saved) {
@@ -648,6 +646,7 @@ void frmDisplay::showSensorWindow() {
 
 void frmDisplay::showWizard() {
     system_->setVideoTimerEnabled(false);
+    centreInAvailableArea(*wizard_);
     wizard_->show();
     wizard_->SkipChoiceWebcam();
 }

@@ -3,6 +3,7 @@
 #include "common/Conversions.h"
 #include "mainwindow/TextBoxRules.h"
 #include "mainwindow/WeekScheduleRow.h"
+#include "mainwindow/WindowFrame.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/Dialogs.h"
 
@@ -14,14 +15,12 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSlider>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -693,11 +692,7 @@ void frmSet::Form_Load() {
 }
 
 void frmSet::centreOnScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    centreInAvailableArea(*this);
 }
 
 void frmSet::showPage(int page) {
