@@ -1,11 +1,11 @@
 #include "mainwindow/WindowFrame.h"
 
 #include "mainwindow/Pictures.h"
+#include "platform/ui/WindowDrag.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 #include <algorithm>
 #include <array>
 
@@ -14,8 +14,6 @@ namespace mainwindow {
 namespace {
 constexpr int CornerRadius = 10;
 constexpr int Gap = 8;
-// How long the size must stay still before a sizing by the window system counts as ended.
-constexpr int SettleMilliseconds = 250;
 
 Qt::CursorShape cursorFor(BorderImage::Action action, Qt::Edges edges) {
     if (action == BorderImage::Action::Move)
@@ -92,90 +90,8 @@ QPoint besideWindow(const QRect& mainFrame, const QSize& form, const QRect& avai
     return at;
 }
 
-WindowDrag::WindowDrag(QWidget& window, std::function<void()> sizingEnded)
-    : QObject(&window), window_(window), sizingEnded_(std::move(sizingEnded)) {
-    settle_.setSingleShot(true);
-    settle_.setInterval(SettleMilliseconds);
-    connect(&settle_, &QTimer::timeout, this, [this] {
-        systemSizing_ = false;
-        sizingEnded_();
-    });
-}
-
-void WindowDrag::begin(QWidget* part, Qt::Edges edges, QPointF globalPosition) {
-    if (active() || !part)
-        return;
-    edges_ = edges;
-    if (QWindow* handle = window_.windowHandle()) {
-        const bool sizing = edges != Qt::Edges();
-        const bool started = sizing ? handle->startSystemResize(edges) : handle->startSystemMove();
-        if (started) {
-            if (sizing) {
-                systemSizing_ = true;
-                settle_.start();
-            }
-            return;
-        }
-    }
-    part_ = part;
-    start_ = globalPosition;
-    startGeometry_ = window_.geometry();
-    part_->installEventFilter(this);
-}
-
-void WindowDrag::windowResized() {
-    if (systemSizing_)
-        settle_.start();
-}
-
-bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != part_)
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseMove:
-        follow(static_cast<QMouseEvent*>(event)->globalPosition());
-        return true;
-    case QEvent::MouseButtonRelease:
-        follow(static_cast<QMouseEvent*>(event)->globalPosition());
-        finish();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void WindowDrag::follow(QPointF globalPosition) {
-    const QPoint delta = (globalPosition - start_).toPoint();
-    if (edges_ == Qt::Edges()) {
-        window_.move(startGeometry_.topLeft() + delta);
-        return;
-    }
-    QRect geometry = startGeometry_;
-    const QSize least = window_.minimumSize().expandedTo({1, 1});
-    if (edges_ & Qt::LeftEdge)
-        geometry.setLeft(
-            std::min(geometry.left() + delta.x(), geometry.right() + 1 - least.width()));
-    if (edges_ & Qt::RightEdge)
-        geometry.setRight(
-            std::max(geometry.right() + delta.x(), geometry.left() + least.width() - 1));
-    if (edges_ & Qt::TopEdge)
-        geometry.setTop(
-            std::min(geometry.top() + delta.y(), geometry.bottom() + 1 - least.height()));
-    if (edges_ & Qt::BottomEdge)
-        geometry.setBottom(
-            std::max(geometry.bottom() + delta.y(), geometry.top() + least.height() - 1));
-    window_.setGeometry(geometry);
-}
-
-void WindowDrag::finish() {
-    part_->removeEventFilter(this);
-    part_ = nullptr;
-    if (edges_ != Qt::Edges())
-        sizingEnded_();
-}
-
-BorderImage::BorderImage(const QString& picture, Action action, Qt::Edges edges, WindowDrag& drag,
-                         QWidget* parent)
+BorderImage::BorderImage(const QString& picture, Action action, Qt::Edges edges,
+                         platform::ui::WindowDrag& drag, QWidget* parent)
     : QWidget(parent), picture_(picture), action_(action), edges_(edges), drag_(drag) {
     setObjectName(picture);
     setCursor(cursorFor(action, edges));

@@ -13,6 +13,7 @@
 #include "mainwindow/frmPrinta.h"
 #include "mainwindow/frmSet.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WindowDrag.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,7 +74,7 @@ frmDisplay::frmDisplay(SystemServices services, QWidget* parent)
     captionHeight_ = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     xBorder_ = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     yBorder_ = xBorder_;
-    drag_ = new WindowDrag(*this, [this] { ShapeTheForm(*this); });
+    drag_ = new platform::ui::WindowDrag(*this, [this] { ShapeTheForm(*this); });
     buildLayout();
     resize(laidOutSize());
 }

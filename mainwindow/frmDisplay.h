@@ -13,10 +13,13 @@
 class QFrame;
 class QLabel;
 
+namespace platform::ui {
+class WindowDrag;
+}
+
 namespace mainwindow {
 
 class BorderImage;
-class WindowDrag;
 class frmLogin;
 class frmPrinta;
 class frmSet;
@@ -187,7 +190,7 @@ private:
     std::int32_t captionHeight_ = 0;
     std::int32_t xBorder_ = 0;
     std::int32_t yBorder_ = 0;
-    WindowDrag* drag_ = nullptr;
+    platform::ui::WindowDrag* drag_ = nullptr;
     QWidget* videoArea_ = nullptr;
     MainSettings* settings_ = nullptr;
 
