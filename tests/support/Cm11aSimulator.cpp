@@ -1,10 +1,8 @@
 #include "Cm11aSimulator.h"
 
 #include <QSocketNotifier>
-#include <cerrno>
 #include <stdexcept>
 #include <termios.h>
-#include <unistd.h>
 
 Cm11aSimulator::Cm11aSimulator() {
     notifier_ = std::make_unique<QSocketNotifier>(pty_.master(), QSocketNotifier::Read);
@@ -60,16 +58,13 @@ void Cm11aSimulator::sendRaw(const QByteArray& bytes) {
 }
 
 void Cm11aSimulator::readable() {
-    char buffer[256];
-    for (;;) {
-        const ssize_t n = ::read(pty_.master(), buffer, sizeof buffer);
-        if (n <= 0)
-            return; // EAGAIN, or EIO while no one holds the other side open
-        note('>', QByteArray(buffer, n));
-        for (ssize_t i = 0; i < n; ++i) {
-            fromProgram_.append(buffer[i]);
-            take(static_cast<std::uint8_t>(buffer[i]));
-        }
+    const QByteArray bytes = pty_.readAvailable();
+    if (bytes.isEmpty())
+        return;
+    note('>', bytes);
+    for (const char byte : bytes) {
+        fromProgram_.append(byte);
+        take(static_cast<std::uint8_t>(byte));
     }
 }
 
@@ -136,14 +131,7 @@ void Cm11aSimulator::take(std::uint8_t byte) {
 
 void Cm11aSimulator::send(const QByteArray& bytes) {
     note('<', bytes);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(pty_.master(), bytes.constData() + done, bytes.size() - done);
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            throw std::runtime_error("pty write failed");
-        if (n > 0)
-            done += n;
-    }
+    pty_.write(bytes);
 }
 
 void Cm11aSimulator::note(char direction, const QByteArray& bytes) {

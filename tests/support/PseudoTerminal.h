@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
 #include <termios.h>
@@ -36,6 +38,31 @@ public:
     // The device side as the simulator holds it: its line settings are the program's.
     int keeper() const { return keeper_; }
     QString devicePath() const { return devicePath_; }
+
+    // What the program has written so far; empty when nothing waits (or no one holds the device
+    // open).
+    QByteArray readAvailable() {
+        QByteArray bytes;
+        char buffer[512];
+        for (;;) {
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0)
+                return bytes; // EAGAIN, or EIO while no one holds the other side open
+            bytes.append(buffer, n);
+        }
+    }
+
+    // Hands every byte to the program's side.
+    void write(const QByteArray& bytes) {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(master_, bytes.constData() + done, bytes.size() - done);
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                throw std::runtime_error("pty write failed");
+            if (n > 0)
+                done += n;
+        }
+    }
 
 private:
     void release() {

@@ -1,9 +1,6 @@
 #include "VoiceModemEmulator.h"
 
 #include <QSocketNotifier>
-#include <cerrno>
-#include <stdexcept>
-#include <unistd.h>
 
 namespace {
 constexpr char DLE = '\x10';
@@ -47,14 +44,8 @@ int VoiceModemEmulator::count(const QString& prefix) const {
 }
 
 void VoiceModemEmulator::readable() {
-    char buffer[512];
-    for (;;) {
-        const ssize_t n = ::read(pty_.master(), buffer, sizeof buffer);
-        if (n <= 0)
-            return; // EAGAIN, or EIO while no one holds the other side open
-        for (ssize_t i = 0; i < n; ++i)
-            take(buffer[i]);
-    }
+    for (const char c : pty_.readAvailable())
+        take(c);
 }
 
 void VoiceModemEmulator::take(char c) {
@@ -137,12 +128,5 @@ void VoiceModemEmulator::reply(const QByteArray& text) {
 }
 
 void VoiceModemEmulator::send(const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(pty_.master(), bytes.constData() + done, bytes.size() - done);
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            throw std::runtime_error("pty write failed");
-        if (n > 0)
-            done += n;
-    }
+    pty_.write(bytes);
 }
