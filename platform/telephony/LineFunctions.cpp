@@ -23,6 +23,29 @@ std::int32_t checkLineDevice(HLineApp lineApp, std::uint32_t deviceID, std::uint
     return 0;
 }
 
+// An owner's request on its call with user-user information, which the provider carries out and
+// the service answers later: the request id, or the function's refusal.
+template <typename StateAllows, typename Operation>
+std::int32_t ownerCallRequest(HCall call, const QByteArray& userUserInfo, std::uint32_t size,
+                              StateAllows stateAllows, Operation operation) {
+    Service::CallHandle* handle = nullptr;
+    Service::Call* c = callOf(call, &handle);
+    if (!c)
+        return LINEERR_INVALCALLHANDLE;
+    if (handle->privilege != LINECALLPRIVILEGE_OWNER)
+        return LINEERR_NOTOWNER;
+    if (size > static_cast<std::uint32_t>(userUserInfo.size()))
+        return LINEERR_INVALPOINTER;
+    if (!stateAllows(c->state))
+        return LINEERR_INVALCALLSTATE;
+    const std::int32_t request = svc().newRequest();
+    const std::int32_t reply =
+        svc().holding([&] { return operation(svc().provider(), c->device); });
+    svc().reply(Service::Kind::Line, handle->line, request, reply);
+    svc().releaseHeld();
+    return request;
+}
+
 } // namespace
 
 std::int32_t lineInitialize(HLineApp& lineApp, platform::runtime::Runtime& runtime,
@@ -263,45 +286,23 @@ std::int32_t lineMakeCall(HLine line, HCall& call, const QString& destAddress,
 }
 
 std::int32_t lineAnswer(HCall call, const QByteArray& userUserInfo, std::uint32_t size) {
-    return svc().run(ServiceFunction::lineAnswer, callDeviceOf(call),
-                     QString::fromLatin1(userUserInfo.left(size).toHex()), size, [&] {
-                         Service::CallHandle* handle = nullptr;
-                         Service::Call* c = callOf(call, &handle);
-                         if (!c)
-                             return LINEERR_INVALCALLHANDLE;
-                         if (handle->privilege != LINECALLPRIVILEGE_OWNER)
-                             return LINEERR_NOTOWNER;
-                         if (size > static_cast<std::uint32_t>(userUserInfo.size()))
-                             return LINEERR_INVALPOINTER;
-                         if (c->state != LINECALLSTATE_OFFERING &&
-                             c->state != LINECALLSTATE_ACCEPTED)
-                             return LINEERR_INVALCALLSTATE;
-                         const std::int32_t request = svc().newRequest();
-                         const std::int32_t reply =
-                             svc().holding([&] { return svc().provider().answer(c->device); });
-                         svc().reply(Service::Kind::Line, handle->line, request, reply);
-                         svc().releaseHeld();
-                         return request;
-                     });
+    return svc().run(
+        ServiceFunction::lineAnswer, callDeviceOf(call),
+        QString::fromLatin1(userUserInfo.left(size).toHex()), size, [&] {
+            return ownerCallRequest(
+                call, userUserInfo, size,
+                [](auto state) {
+                    return state == LINECALLSTATE_OFFERING || state == LINECALLSTATE_ACCEPTED;
+                },
+                [](Provider& provider, std::uint32_t device) { return provider.answer(device); });
+        });
 }
 
 std::int32_t lineDrop(HCall call, const QByteArray& userUserInfo, std::uint32_t size) {
     return svc().run(ServiceFunction::lineDrop, callDeviceOf(call), {}, size, [&] {
-        Service::CallHandle* handle = nullptr;
-        Service::Call* c = callOf(call, &handle);
-        if (!c)
-            return LINEERR_INVALCALLHANDLE;
-        if (handle->privilege != LINECALLPRIVILEGE_OWNER)
-            return LINEERR_NOTOWNER;
-        if (size > static_cast<std::uint32_t>(userUserInfo.size()))
-            return LINEERR_INVALPOINTER;
-        if (c->state == LINECALLSTATE_IDLE)
-            return LINEERR_INVALCALLSTATE;
-        const std::int32_t request = svc().newRequest();
-        const std::int32_t reply = svc().holding([&] { return svc().provider().drop(c->device); });
-        svc().reply(Service::Kind::Line, handle->line, request, reply);
-        svc().releaseHeld();
-        return request;
+        return ownerCallRequest(
+            call, userUserInfo, size, [](auto state) { return state != LINECALLSTATE_IDLE; },
+            [](Provider& provider, std::uint32_t device) { return provider.drop(device); });
     });
 }
 
