@@ -6,9 +6,9 @@
 #include "platform/audio/GsmSoundInput.h"
 #include "platform/net/TcpStreamSocket.h"
 #include "platform/runtime/testing/FakeRuntime.h"
+#include "tests/support/PortPair.h"
 
 #include <QCoreApplication>
-#include <QTcpServer>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -43,13 +43,7 @@ double toneShare(const std::vector<std::int16_t>& samples, double hz) {
 // The microphone path end to end: a test tone captured, encoded, packed eight blocks to a
 // packet and sent on the audio link decodes back to the tone at the viewer.
 TEST(LoopbackAudioTest, ViewerHearsTheTestTone) {
-    quint16 port = 0;
-    for (int attempt = 0; attempt < 50 && port == 0; ++attempt) {
-        QTcpServer video, audio;
-        if (video.listen(loopback, 0) && video.serverPort() < 65535 &&
-            audio.listen(loopback, video.serverPort() + 1))
-            port = video.serverPort();
-    }
+    const quint16 port = testsupport::freePortPair();
     ASSERT_NE(port, 0);
 
     platform::runtime::FakeRuntime runtime;

@@ -29,6 +29,7 @@
 #include "platform/ui/testing/ScriptedDialogs.h"
 #include "tests/e2e/MainWindowFixture.h"
 #include "tests/support/Cm11aSimulator.h"
+#include "tests/support/PortPair.h"
 #include "tests/support/PumpUntil.h"
 
 #include <QApplication>
@@ -636,13 +637,7 @@ TEST_F(MainWindowEndToEnd, StartButtonIconAndWebHelp) {
 }
 
 TEST_F(MainWindowEndToEnd, RemoteViewerLogsInWithTheRunKeyAndReceivesTheLivePicture) {
-    quint16 port = 0;
-    for (int attempt = 0; attempt < 50 && port == 0; ++attempt) {
-        QTcpServer video, audio;
-        if (video.listen(QHostAddress::LocalHost, 0) && video.serverPort() < 65535 &&
-            audio.listen(QHostAddress::LocalHost, video.serverPort() + 1))
-            port = video.serverPort();
-    }
+    const quint16 port = testsupport::freePortPair();
     ASSERT_NE(port, 0);
     save(QStringLiteral("start_detect"), QStringLiteral("2"));
     save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
@@ -708,13 +703,7 @@ struct X10EndToEnd : MainWindowEndToEnd {
 } // namespace
 
 TEST_F(X10EndToEnd, ASensorAlarmSwitchesTheAppliancesAndAViewerSwitchesOne) {
-    quint16 viewerPort = 0;
-    for (int attempt = 0; attempt < 20 && viewerPort == 0; ++attempt) {
-        QTcpServer video, audio;
-        if (video.listen(QHostAddress::LocalHost, 0) && video.serverPort() < 65535 &&
-            audio.listen(QHostAddress::LocalHost, video.serverPort() + 1))
-            viewerPort = video.serverPort();
-    }
+    const quint16 viewerPort = testsupport::freePortPair();
     ASSERT_NE(viewerPort, 0);
     save(QStringLiteral("start_detect"), QStringLiteral("2"));
     save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
