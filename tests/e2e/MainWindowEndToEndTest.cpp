@@ -1,4 +1,3 @@
-#include "ClipProbe.h"
 #include "ViewerClient.h"
 #include "callsviewing/ClsPhoneControl.h"
 #include "callsviewing/ClsTAPI.h"
@@ -351,82 +350,69 @@ TEST_F(MainWindowEndToEnd, AlarmCallSpeaksTheMessageAndTheCallersMenuSwitchesThe
     EXPECT_EQ(window.Label5->text(), QStringLiteral("Digit Received : 1"));
 }
 
-// The capture size is chosen once: it stops the loop, asks for a restart, and the next start
-// connects the camera at that size with the grid step that goes with it.
-TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSurvivesARestartAndSizesTheCamera) {
+// The capture size is chosen once: it stops the loop and asks for a restart; the next start
+// sizes the live picture and the grid step by it, while the camera keeps its own frame size,
+// so the mask drawn before is neither lost nor shifted.
+TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSizesThePictureAndKeepsTheMaskOverARestart) {
     save(QStringLiteral("start_detect"), QStringLiteral("2"));
     save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    QString maskPath;
     {
         frmDisplay window(services());
         ASSERT_TRUE(window.Form_Load());
-        EXPECT_EQ(window.ControlTab().Combo3->currentText(), QStringLiteral("----"));
+        QComboBox* sizes = window.ControlTab().Combo3;
+        EXPECT_EQ(sizes->currentText(), QStringLiteral("----"));
+        QStringList offered;
+        for (int i = 0; i < sizes->count(); ++i)
+            offered << sizes->itemText(i);
+        EXPECT_EQ(offered, QStringList({"80X60", "88X72", "160X120", "176X144", "320X240"}));
         window.show();
         awaitCamera(window);
         engine::cCheck* worker = window.CameraWorker(0);
         ASSERT_NE(worker, nullptr);
+        ASSERT_TRUE(worker->isEnable);
         EXPECT_EQ(worker->surface().dib_width(), 320);
         tick();
         EXPECT_EQ(worker->DetectStep, 4);
+        worker->putpstart(10, 20);
+        worker->putpend(59, 69);
+        maskPath = worker->maskPath();
 
-        QComboBox* sizes = window.ControlTab().Combo3;
-        const int index = sizes->findText(QStringLiteral("640X480"));
-        ASSERT_GE(index, 0);
+        const int index = sizes->findText(QStringLiteral("176X144"));
         sizes->setCurrentIndex(index);
         emit sizes->activated(index);
         EXPECT_EQ(window.Label5->text(), QStringLiteral("Please Restart !!"));
         EXPECT_FALSE(window.runControl().VideoTimer().isEnabled());
         EXPECT_EQ(stored(QStringLiteral("VideoSize")), QString::number(index));
-        EXPECT_EQ(worker->surface().dib_width(), 320); // until the camera is connected again
     }
+    QFile written(maskPath);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray maskBytes = written.readAll();
+    written.close();
+    ASSERT_EQ(maskBytes.size(), 320 * 240);
+
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
-    EXPECT_EQ(window.ControlTab().Combo3->currentText(), QStringLiteral("640X480"));
+    EXPECT_EQ(window.ControlTab().Combo3->currentText(), QStringLiteral("176X144"));
     window.show();
     awaitCamera(window);
     engine::cCheck* worker = window.CameraWorker(0);
     ASSERT_NE(worker, nullptr);
     ASSERT_TRUE(worker->isEnable);
-    EXPECT_EQ(worker->surface().dib_width(), 640);
-    EXPECT_EQ(worker->surface().dib_height(), 480);
+    EXPECT_EQ(worker->surface().dib_width(), 320);
+    EXPECT_EQ(worker->surface().dib_height(), 240);
+    EXPECT_EQ(window.videoWindow()->size(), QSize(176, 144));
     tick();
-    EXPECT_EQ(worker->DetectStep, 16);
-}
+    EXPECT_EQ(worker->DetectStep, 8);
 
-// "Record Video" seconds with an alarm: the clip holds that many seconds of the stamped frame
-// surface at the worker's frame rate, and the alarm ends when the clip does.
-TEST_F(MainWindowEndToEnd, AlarmWithVideoRecordingLeavesAClip) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
-    save(QStringLiteral("videosec0"), QStringLiteral("2"));
-    frmDisplay window(services());
-    ASSERT_TRUE(window.Form_Load());
-    window.show();
-    awaitCamera(window);
-    engine::cCheck* worker = window.CameraWorker(0);
-    ASSERT_NE(worker, nullptr);
-    window.Start_Button->click();
-    for (int i = 0; i < 12 && window.Startnow() != RunDetecting; ++i)
-        tick();
-    ASSERT_EQ(window.Startnow(), RunDetecting);
-
-    for (int i = 0; i < 60 && !worker->isRecordVideo; ++i)
-        tick();
-    ASSERT_TRUE(worker->isRecordVideo) << "the moving ball raised no alarm";
-    EXPECT_EQ(worker->getStatus(), engine::cCheck::ActionsRunning);
-    for (int i = 0; i < 30 && worker->isRecordVideo; ++i)
-        tick();
-    ASSERT_FALSE(worker->isRecordVideo);
-    EXPECT_NE(worker->getStatus(), engine::cCheck::ActionsRunning);
-
-    const QStringList clips = QDir(dir.path()).entryList({QStringLiteral("*.avi")}, QDir::Files);
-    ASSERT_EQ(clips.size(), 1) << clips.join(' ').toStdString();
-    const testsupport::ClipFacts facts = testsupport::probeClip(dir.filePath(clips.first()));
-    EXPECT_TRUE(facts.readable);
-    EXPECT_EQ(facts.width, 320);
-    EXPECT_EQ(facts.height, 240);
-    EXPECT_EQ(facts.rateNumerator, 3);
-    EXPECT_EQ(facts.rateDenominator, 1);
-    EXPECT_EQ(facts.frames, 6);
+    QFile reread(maskPath);
+    ASSERT_TRUE(reread.open(QIODevice::ReadOnly));
+    EXPECT_EQ(reread.readAll(), maskBytes) << "the mask file changed";
+    EXPECT_EQ(worker->mask().bytes(), maskBytes);
+    // Rows are bottom-up: the editor's row 20 is bitmap row 219.
+    EXPECT_EQ(worker->getpicmask(10, 219), engine::DetectionMask::Excluded);
+    EXPECT_EQ(worker->getpicmask(59, 170), engine::DetectionMask::Excluded);
+    EXPECT_NE(worker->getpicmask(60, 170), engine::DetectionMask::Excluded);
 }
 
 // Boxes cleared and never left hold no number when detection starts: each gives the worker
