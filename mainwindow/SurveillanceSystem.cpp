@@ -210,6 +210,7 @@ void SurveillanceSystem::chooseCaptureDevice(std::int16_t camera, const QString&
             if (QFile::exists(pin))
                 QFile::remove(pin);
         });
+        guarded([&] { ShowMess(NoCameraMessage); });
     }
     guarded([&] { run_->VideoTimer().setEnabled(true); });
 }

@@ -46,6 +46,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -413,6 +414,60 @@ TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSizesThePictureAndKeepsTheMaskOverAR
     EXPECT_EQ(worker->getpicmask(10, 219), engine::DetectionMask::Excluded);
     EXPECT_EQ(worker->getpicmask(59, 170), engine::DetectionMask::Excluded);
     EXPECT_NE(worker->getpicmask(60, 170), engine::DetectionMask::Excluded);
+}
+
+// The camera form's device box as the user works it: a name typed and Enter that is no device
+// and "---DisConnect---" each leave camera 0 without a picture, say so in the status line, and
+// add nothing to the list; Start then counts down and waits for a camera.
+TEST_F(MainWindowEndToEnd, DeviceBoxWithoutACameraSaysSoAndStartWaitsForOne) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    window.show();
+    awaitCamera(window);
+    engine::cCheck* worker = window.CameraWorker(0);
+    ASSERT_NE(worker, nullptr);
+    ASSERT_TRUE(worker->isEnable);
+    frmSet* form = window.frmSets(0);
+    form->show();
+    QComboBox* devices = form->Combo3;
+    const int listed = devices->count();
+    ASSERT_EQ(devices->itemText(listed - 1), QStringLiteral("---DisConnect---"));
+    QLineEdit* box = devices->lineEdit();
+    auto typeAndEnter = [&](const QString& text) {
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+
+    typeAndEnter(QStringLiteral("Nowhere Camera"));
+    EXPECT_EQ(devices->count(), listed);
+    EXPECT_FALSE(worker->isEnable);
+    EXPECT_EQ(window.Label5->text(), QStringLiteral("Video Capture device is not available"));
+
+    typeAndEnter(QStringLiteral("Test Pattern"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        QCoreApplication::processEvents();
+        rt.advance(20);
+        return worker->isEnable;
+    }));
+    EXPECT_EQ(stored(QStringLiteral("cap_driver_index0")), QStringLiteral("Test Pattern"));
+
+    devices->setCurrentIndex(listed - 1);
+    emit devices->activated(listed - 1);
+    EXPECT_FALSE(worker->isEnable);
+    EXPECT_EQ(stored(QStringLiteral("cap_driver_index0")), QStringLiteral("Not Available"));
+    EXPECT_EQ(window.Label5->text(), QStringLiteral("No camera is connected"));
+    EXPECT_EQ(devices->count(), listed);
+
+    window.Start_Button->click();
+    EXPECT_EQ(window.Label5->text(), QStringLiteral("No camera is connected"));
+    for (int i = 0; i < 12; ++i)
+        tick();
+    EXPECT_EQ(window.Startnow(), RunCountDown) << "the count-down waits for a camera";
+    EXPECT_EQ(window.Label5->text(), QStringLiteral("No camera is connected"));
 }
 
 // Boxes cleared and never left hold no number when detection starts: each gives the worker
