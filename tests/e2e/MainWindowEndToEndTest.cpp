@@ -5,6 +5,8 @@
 #include "callsviewing/frmVoiceModem.h"
 #include "common/RuntimeError.h"
 #include "engine/cCheck.h"
+#include "mainwindow/IndicatorLamp.h"
+#include "mainwindow/MainSettings.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/PxRSA_Encode.h"
 #include "mainwindow/WebServiceAlert.h"
@@ -468,6 +470,57 @@ TEST_F(MainWindowEndToEnd, DeviceBoxWithoutACameraSaysSoAndStartWaitsForOne) {
         tick();
     EXPECT_EQ(window.Startnow(), RunCountDown) << "the count-down waits for a camera";
     EXPECT_EQ(window.Label5->text(), QStringLiteral("No camera is connected"));
+}
+
+// What an alarm of the moving ball shows: the camera's "Alert" lamp lights red on the settings
+// panel's indicator page, readable although the panel is locked while detecting, and goes out
+// when detection stops. "Record Video" seconds make no clip and the actions end at once.
+TEST_F(MainWindowEndToEnd, AlarmLightsTheAlertLampAndWritesNoClip) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    save(QStringLiteral("check5"), QStringLiteral("1")); // "Record Activities"
+    save(QStringLiteral("videosec0"), QStringLiteral("2"));
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    window.show();
+    awaitCamera(window);
+    engine::cCheck* worker = window.CameraWorker(0);
+    ASSERT_NE(worker, nullptr);
+    IndicatorLamp* lamp = window.ControlTab().indicators[0].ImgAlert;
+    ASSERT_NE(lamp, nullptr);
+    // The lamp's colour at its centre, as it is drawn now.
+    auto shownHsv = [&] {
+        const QImage shown = lamp->picture()->grab().toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2).toHsv();
+    };
+    EXPECT_EQ(lamp->lamp(), QStringLiteral("WOFF"));
+
+    window.Start_Button->click();
+    for (int i = 0; i < 12 && window.Startnow() != RunDetecting; ++i)
+        tick();
+    ASSERT_EQ(window.Startnow(), RunDetecting);
+    EXPECT_TRUE(worker->detection().writelog);
+    EXPECT_EQ(worker->detection().RecordLen, 2);
+    for (int i = 0; i < 60 && lamp->lamp() != QStringLiteral("WREC"); ++i)
+        tick();
+    ASSERT_EQ(lamp->lamp(), QStringLiteral("WREC")) << "the moving ball raised no alarm";
+    EXPECT_NE(worker->getStatus(), engine::cCheck::ActionsRunning);
+    EXPECT_FALSE(worker->isRecordVideo);
+    EXPECT_FALSE(window.ControlTab().isEnabled());
+    const QColor lit = shownHsv();
+    EXPECT_LT(std::min(lit.hue(), 360 - lit.hue()), 30) << lit.hue();
+    EXPECT_GT(lit.saturation(), 100) << "a locked panel greys the lamp out";
+    EXPECT_GT(lit.value(), 150);
+    EXPECT_TRUE(window.frmSets(0)->barLabel->text().isEmpty());
+
+    window.Start_Button->click();
+    for (int i = 0; i < 5 && !window.ControlTab().isEnabled(); ++i)
+        tick();
+    EXPECT_EQ(lamp->lamp(), QStringLiteral("WOFF"));
+    const QColor out = shownHsv();
+    EXPECT_LT(out.value(), 110);
+    EXPECT_LT(out.saturation(), 100);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.avi")}, QDir::Files).isEmpty());
 }
 
 // Boxes cleared and never left hold no number when detection starts: each gives the worker
