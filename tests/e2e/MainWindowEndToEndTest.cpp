@@ -249,6 +249,28 @@ TEST_F(MainWindowEndToEnd, MaskedAreaKeepsTheBallFromRaisingAnAlarmUntilCleared)
     EXPECT_FALSE(sound.played.isEmpty()) << "the cleared mask let no alarm come";
 }
 
+// "Select Mask Area" while the picture is live but the program folder takes no file: the
+// editor says that the folder cannot be written, not that the camera gave no picture.
+TEST_F(MainWindowEndToEnd, MaskEditorSaysWhenTheProgramFolderCannotBeWritten) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    window.show();
+    awaitCamera(window);
+    ASSERT_TRUE(window.CameraWorker(0)->isEnable);
+    // Where the snapshot would go stands something that takes no file.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("s.bmp")));
+    const auto before = dialogs.messageBoxes().size();
+    window.frmSets(0)->Exclude_Button->click();
+    ASSERT_EQ(dialogs.messageBoxes().size(), before + 1);
+    const QString said = dialogs.messageBoxes().last().prompt;
+    EXPECT_TRUE(said.contains(QStringLiteral("cannot be written"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(dir.path()))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Connect the camera"))) << said.toStdString();
+    EXPECT_EQ(dialogs.messageBoxes().last().title, QStringLiteral("Masked Area"));
+}
+
 // The voice modems of the sim telephony service.
 struct SimModems : ModemList {
     explicit SimModems(platform::runtime::Runtime& runtime) : runtime(runtime) {}
