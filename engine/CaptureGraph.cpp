@@ -163,7 +163,6 @@ void CaptureGraph::MyConnect(const QString& device, std::int16_t camera) {
     host_.setBusyPointer(true);
     bool connected = false;
     try {
-        system_.setPreferredSize(size_.width(), size_.height());
         if (CamPreview(device, camera)) {
             runtime_.pumpEvents();
             CamConnect(camera, 9990, 9999); // far outside until the layout moves it in

@@ -7,10 +7,11 @@ namespace engine {
 
 namespace {
 
-// Every size is offered in the list, by its index.
-constexpr std::array<std::pair<std::int16_t, std::int16_t>, 7> SizeTable{
-    {{80, 60}, {88, 72}, {160, 120}, {176, 144}, {320, 240}, {352, 288}, {640, 480}}};
+constexpr std::array<std::pair<std::int16_t, std::int16_t>, 6> SizeTable{
+    {{80, 60}, {88, 72}, {160, 120}, {176, 144}, {320, 240}, {352, 288}}};
 constexpr std::pair<std::int16_t, std::int16_t> OtherSize{160, 120};
+// Only the first five sizes are offered in the list.
+constexpr std::size_t ListedSizes = 5;
 
 constexpr std::array<std::int16_t, 7> CodedWidths{80, 88, 160, 176, 320, 352, 640};
 constexpr std::int16_t OtherWidthCode = 7;
@@ -35,8 +36,8 @@ std::int16_t VideoSizeN(const CaptureCamera& camera) {
 
 QStringList CaptureSize::sizeListTexts() {
     QStringList texts;
-    for (const auto& [width, height] : SizeTable)
-        texts << QStringLiteral("%1X%2").arg(width).arg(height);
+    for (std::size_t i = 0; i < ListedSizes; ++i)
+        texts << QStringLiteral("%1X%2").arg(SizeTable[i].first).arg(SizeTable[i].second);
     return texts;
 }
 

@@ -29,8 +29,9 @@ public:
     virtual void ShowMess(const QString& message) = 0;
 };
 
-// The capture size of the camera's frames and live picture, and the spacing of the detection
-// grid: 320 x 240 and a step of 4 until a size is chosen. The main window stores the choice.
+// The capture size, the size of the live picture, and the spacing of the detection grid: 320 x
+// 240 and a step of 4 until a size is chosen. The camera's frames keep the device's own size, so
+// the mask file stays valid. The main window stores the choice.
 class CaptureSize {
 public:
     // The size list's entries, by size index, and its text before any choice.
@@ -44,8 +45,8 @@ public:
     // The size of the table entry (any unknown index: 160 x 120) and the grid step for it.
     void SetCaptureSize(std::int16_t index);
 
-    // A choice in the size list: takes effect when the camera is next connected, and stops the
-    // main loop until something starts it again. The settings saved then include the choice.
+    // A choice in the size list: the live picture takes it when the camera is next connected;
+    // stops the main loop until something starts it again. The settings saved then include it.
     void sizeChosen(std::int16_t index, CaptureSizeHost& host);
 
 private:

@@ -33,7 +33,7 @@ struct DetectionSettings {
     std::int16_t iDuration = 0;
     // JPEG quality of pictures written to a file.
     std::int16_t iPicQuality = 0;
-    // "Record Video" seconds: how long a clip each alarm records; 0 records none.
+    // "Record Video" seconds, as typed at the start; no alarm records a clip.
     std::int32_t RecordLen = 0;
     bool lbcompareFirst = false;
     bool lbVideoDetect = false;

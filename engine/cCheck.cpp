@@ -90,8 +90,9 @@ void cCheck::MyFrameCallback2() {
         ShowBitmap(surface_, *current_);
         if (detection_.lbDtimedate)
             overlay_.draw(surface_, generalDateText(runtime_.clock().localDateTime()), Camname);
-        if (isRecordVideo)
-            RecordFrames();
+        if (isRecordVideo && recorder_)
+            recorder_->WriteAvi(surface_.DIBSectionBitsPtr(),
+                                surface_.BytesPerScanLine() * surface_.dib_height());
     } catch (...) {
         // The surface keeps the last picture copied.
     }
@@ -249,7 +250,6 @@ void cCheck::trigger_Action() {
         if (settings().Check2)
             StartVoiceCall();
     });
-    runAction("video recording", [&] { StartRecording(); });
     if (!isRecordVideo)
         EndAlarm();
 }
@@ -296,45 +296,6 @@ void cCheck::EndAlarm() {
         setStatus(AlertShowing);
     }
     skipOnError([&] { form().barLabel().showStatus(QString()); });
-}
-
-void cCheck::StartRecording() {
-    if (detection_.RecordLen <= 0 || !recorder_)
-        return;
-    if (!surface_.DIBSectionBitsPtr())
-        throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No frame surface"));
-    const QString clip = QDir(appFolder_)
-                             .filePath(QStringLiteral("Video%1_%2.avi")
-                                           .arg(camIndex + 1)
-                                           .arg(runtime_.clock().localDateTime().toString(
-                                               QStringLiteral("yyyyMMdd_HHmmss"))));
-    if (!recorder_->InitAvi(clip, ClipFrameRate, surface_)) {
-        recorder_->CloseAvi();
-        throw common::RuntimeError(common::ErrDeviceIo,
-                                   QStringLiteral("The video clip cannot be written: ") + clip);
-    }
-    clipStart_ = now();
-    clipWritten_ = 0;
-    clipFrames_ = std::int64_t{detection_.RecordLen} * ClipFrameRate;
-    isRecordVideo = true;
-    skipOnError([&] { mainWindow().setRecordIcon(camIndex, IconAlarmOn); });
-}
-
-void cCheck::RecordFrames() {
-    const std::int64_t elapsed = std::max<std::int64_t>(common::tickDiff(now(), clipStart_), 0);
-    const std::int64_t due = std::min(clipFrames_, elapsed * ClipFrameRate / 1000 + 1);
-    const std::int32_t size = surface_.BytesPerScanLine() * surface_.dib_height();
-    for (; clipWritten_ < due; ++clipWritten_)
-        recorder_->WriteAvi(surface_.DIBSectionBitsPtr(), size);
-    if (clipWritten_ >= clipFrames_)
-        EndRecording();
-}
-
-void cCheck::EndRecording() {
-    isRecordVideo = false;
-    skipOnError([&] { recorder_->CloseAvi(); });
-    skipOnError([&] { mainWindow().setRecordIcon(camIndex, IconAlarmOff); });
-    EndAlarm();
 }
 
 void cCheck::StopAction() {

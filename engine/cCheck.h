@@ -27,8 +27,6 @@ namespace engine {
 class cCheck {
 public:
     enum AlarmStatus : std::int32_t { Armed = 0, ActionsRunning = 5, AlertShowing = 8 };
-    // Frames a second of an alarm's video clip: about one a main-loop tick.
-    static constexpr std::int32_t ClipFrameRate = 3;
 
     cCheck(platform::runtime::Runtime& runtime, platform::audio::SoundPlayer& sound,
            QString appFolder);
@@ -53,7 +51,7 @@ public:
     common::Tick beginAlarm = 0;
     bool IsStop = false;
     bool isEnable = false;
-    // An alarm's video clip is being recorded; the alarm ends with the clip.
+    // A video clip is being recorded; nothing starts one, so an alarm never waits for it.
     bool isRecordVideo = false;
     bool lbSensoralert = false;
     // The phone message of the pending alarm.
@@ -76,7 +74,7 @@ public:
     void setVoice(CallControllerLink* phone) { phone_ = phone; }
     void setIO(X10Link* x10) { x10_ = x10; }
     void setRemoteViewers(RemoteViewerList* viewers) { viewers_ = viewers; }
-    // Where clips go; the worker's own AVI writer unless replaced.
+    // Where the frames of a clip go; the worker's own AVI writer unless replaced.
     void setClipRecorder(ClipRecorder* recorder) { recorder_ = recorder; }
 
     // Copies the frame onto the surface (clipped; a smaller frame leaves the rest as it was).
@@ -131,12 +129,6 @@ private:
     bool MeasureMotion();
     void EndAlarm();
     bool StartVoiceCall();
-    // Starts the alarm's clip when "Record Video" asks for one; throws when it cannot be written.
-    void StartRecording();
-    // Writes the frames due by now, repeating the surface over a late tick, and ends the clip
-    // and the alarm once it is long enough.
-    void RecordFrames();
-    void EndRecording();
 
     common::Tick now() const { return runtime_.clock().tickCount(); }
     CameraSettingsLink& form() const;
@@ -172,10 +164,6 @@ private:
     std::int32_t endY_ = 0;
     PendingAlarm pending_;
     DetectionSettings detection_;
-    // The clip under way: its first frame's tick, frames written and frames it is to hold.
-    common::Tick clipStart_ = 0;
-    std::int64_t clipWritten_ = 0;
-    std::int64_t clipFrames_ = 0;
 };
 
 } // namespace engine

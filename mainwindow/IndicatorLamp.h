@@ -1,10 +1,26 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
 
 namespace mainwindow {
+
+// The picture of a lamp, drawn as it is whether enabled or not: the settings panel is locked
+// while detecting, and a greyed lamp would hide the alarm it shows.
+class LampPicture : public QWidget {
+public:
+    explicit LampPicture(QWidget* parent = nullptr) : QWidget(parent) {}
+
+    void setPixmap(const QPixmap& pixmap);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap pixmap_;
+};
 
 // An indicator of the camera: a lamp picture ("WON", "WOFF", "WREC") above its caption.
 class IndicatorLamp : public QWidget {
@@ -16,12 +32,12 @@ public:
 
     void setLamp(const QString& lamp);
     QString lamp() const { return lamp_; }
-    QLabel* picture() const { return picture_; }
+    QWidget* picture() const { return picture_; }
     QLabel* caption() const { return caption_; }
 
 private:
     QString lamp_;
-    QLabel* picture_;
+    LampPicture* picture_;
     QLabel* caption_;
 };
 

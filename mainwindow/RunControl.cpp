@@ -144,6 +144,10 @@ void RunControl::BeginCountDown() {
 
 bool RunControl::CheckBeforeStart() {
     host_.ShowMess(QString());
+    common::skipOnError([&] {
+        if (!host_.cameraEnabled(0))
+            host_.ShowMess(NoCameraMessage);
+    });
     bool needsModem = false;
     common::skipOnError([&] { needsModem = host_.cameraEnabled(0) && host_.phoneCallBox(0) == 1; });
     bool ok = true;

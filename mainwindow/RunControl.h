@@ -16,6 +16,10 @@ enum RunState : std::int32_t {
     RunCountDown = 3,
 };
 
+// The status line's word when camera 0 has no connected device: its picture stays black and a
+// count-down waits for a camera.
+inline const QString NoCameraMessage = QStringLiteral("No camera is connected");
+
 // What the main loop needs of the main window, its forms and camera 0's worker.
 class MainLoopHost {
 public:

@@ -57,10 +57,11 @@ bool SurveillanceSystem::load() {
 
     remoteKey_ = platform::settings::randomDecimalDigits(8);
 
-    // The capture size chosen at an earlier run; none keeps 320 x 240.
+    // The capture size chosen at an earlier run sizes the live picture and the grid step; a
+    // stored index that is no entry of the size list keeps 320 x 240, as the list shows "----".
     const std::int16_t size =
         storedInt16(StoredSettings(services_.store).get(QStringLiteral("VideoSize"), "-1"), -1);
-    if (size >= 0)
+    if (size >= 0 && size < engine::CaptureSize::sizeListTexts().size())
         captureSize_.SetCaptureSize(size);
 
     loadCameras();
@@ -209,6 +210,7 @@ void SurveillanceSystem::chooseCaptureDevice(std::int16_t camera, const QString&
             if (QFile::exists(pin))
                 QFile::remove(pin);
         });
+        guarded([&] { ShowMess(NoCameraMessage); });
     }
     guarded([&] { run_->VideoTimer().setEnabled(true); });
 }

@@ -4,7 +4,9 @@
 #include "engine/cCheck.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -145,7 +147,15 @@ bool frmArea::Form_Load() {
     snapshot_ = reader.read().convertToFormat(QImage::Format_RGB32);
     const engine::DetectionMask& mask = worker_.mask();
     QString problem;
-    if (snapshot_.isNull())
+    // A worker with a picture always encodes it: a missing snapshot then means the folder
+    // would not take the file.
+    const bool pictureLive = worker_.surface().DIBSectionBitsPtr() != nullptr;
+    if (snapshot_.isNull() && pictureLive && !QFileInfo(snapshotPath_).isFile())
+        problem = QStringLiteral("The program folder %1 cannot be written, so the camera's picture "
+                                 "could not be stored for the mask area. Allow writing to the "
+                                 "folder and try again.")
+                      .arg(QDir::toNativeSeparators(QFileInfo(snapshotPath_).absolutePath()));
+    else if (snapshot_.isNull())
         problem = QStringLiteral("No picture of the camera could be taken, so the mask area "
                                  "cannot be selected now. Connect the camera and try again.");
     else if (!mask.isSized() || mask.width() != snapshot_.width() ||

@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -40,6 +41,30 @@ template <typename Widget> Widget* named(Widget* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
+
+// Enter in the device box: the typed text is the choice, handled here alone, so the list
+// neither takes it as a new entry nor reports it as a second choice.
+class EnterChoosesTypedText : public QObject {
+public:
+    EnterChoosesTypedText(QLineEdit* box, std::function<void()> choose)
+        : QObject(box), choose_(std::move(choose)) {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        choose_();
+        return true;
+    }
+
+private:
+    std::function<void()> choose_;
+};
 
 QCheckBox* checkBox(const char* name, const QString& caption) {
     return named(new QCheckBox(caption), name);
@@ -118,6 +143,7 @@ QWidget* frmSet::buildTriggerPage() {
 
     Combo3 = named(new QComboBox, "Combo3");
     Combo3->setEditable(true);
+    Combo3->setInsertPolicy(QComboBox::NoInsert);
     Combo3->setMinimumContentsLength(24);
     layout->addWidget(captioned(QStringLiteral("WebCam"), Combo3));
     Check15 = checkBox("Check15", QStringLiteral("Monitor Mode"));
@@ -167,6 +193,13 @@ QWidget* frmSet::buildTriggerPage() {
     layout->addStretch();
     layout->addWidget(helpButton(0), 0, Qt::AlignRight);
     connect(Combo3, &QComboBox::activated, this, [this] { Combo3_Click(); });
+    new EnterChoosesTypedText(Combo3->lineEdit(), [this] {
+        // A typed name of a listed entry chooses that entry.
+        const int listed = Combo3->findText(Combo3->currentText());
+        if (listed >= 0)
+            Combo3->setCurrentIndex(listed);
+        Combo3_Click();
+    });
     return page;
 }
 
@@ -402,9 +435,12 @@ void frmSet::setActions(Actions actions, platform::ui::Dialogs& dialogs, QString
 }
 
 void frmSet::Combo3_Click() {
-    // The last entry of the list is "---DisConnect---".
+    // The last entry of the list is "---DisConnect---"; any other text, typed or chosen, is a
+    // device to connect.
     const QString text = Combo3->currentText();
-    const bool connectDevice = !text.isEmpty() && Combo3->count() != Combo3->currentIndex() + 1;
+    const int last = Combo3->count() - 1;
+    const bool disconnectChosen = Combo3->currentIndex() == last && text == Combo3->itemText(last);
+    const bool connectDevice = !text.isEmpty() && !disconnectChosen;
     if (actions_.chooseDevice)
         actions_.chooseDevice(connectDevice ? text : QString());
     if (connectDevice) {

@@ -90,9 +90,6 @@ public:
     // The device names of a device category, in the platform's order.
     virtual QStringList ListDevices(const QString& category) = 0;
     virtual std::unique_ptr<FilterGraph> NewFilterGraph() = 0;
-    // The frame size that the devices of graphs made afterwards are asked for first, where they
-    // offer it; 320 x 240 until set.
-    virtual void setPreferredSize(int width, int height) = 0;
 };
 
 } // namespace platform::capture

@@ -43,14 +43,9 @@ struct CaptureFormat {
 
 using Sizes = std::vector<std::pair<int, int>>;
 
-// The sizes a new connection prefers, best first: the chosen capture size, then the usual ones.
-Sizes preferredSizes(std::pair<int, int> chosen) {
-    Sizes sizes{chosen};
-    for (auto size : {std::pair{320, 240}, std::pair{640, 480}, std::pair{352, 288},
-                      std::pair{176, 144}, std::pair{160, 120}})
-        if (size != chosen)
-            sizes.push_back(size);
-    return sizes;
+// The sizes a new connection prefers, best first; the program asks a device for none of its own.
+Sizes preferredSizes() {
+    return {{320, 240}, {640, 480}, {352, 288}, {176, 144}, {160, 120}};
 }
 
 bool fieldHolds(const GstStructure* s, const char* field, int value) {
@@ -657,12 +652,7 @@ std::unique_ptr<FilterGraph> GstCaptureSystem::NewFilterGraph() {
     devices.push_back({QLatin1String(TestPatternName), DeviceKind::TestPattern, {}, nullptr});
     for (const auto& [name, source] : added_)
         devices.push_back({name, DeviceKind::Added, {}, source});
-    return std::make_unique<GstGraph>(runtime_, pages_, std::move(devices),
-                                      preferredSizes(preferredSize_));
-}
-
-void GstCaptureSystem::setPreferredSize(int width, int height) {
-    preferredSize_ = {width, height};
+    return std::make_unique<GstGraph>(runtime_, pages_, std::move(devices), preferredSizes());
 }
 
 void GstCaptureSystem::addDeviceSource(const QString& name,

@@ -20,7 +20,6 @@ public:
 
     QStringList ListDevices(const QString& category) override;
     std::unique_ptr<FilterGraph> NewFilterGraph() override;
-    void setPreferredSize(int width, int height) override;
 
     // A further device of that name (platform/capture/GstDeviceSource.h); a source added
     // again under the same name replaces the earlier one.
@@ -30,7 +29,6 @@ private:
     runtime::Runtime& runtime_;
     CapturePageDialogs& pages_;
     std::vector<std::pair<QString, std::shared_ptr<const DeviceSource>>> added_;
-    std::pair<int, int> preferredSize_{320, 240};
 };
 
 } // namespace platform::capture

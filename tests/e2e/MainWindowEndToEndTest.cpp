@@ -1,4 +1,3 @@
-#include "ClipProbe.h"
 #include "ViewerClient.h"
 #include "callsviewing/ClsPhoneControl.h"
 #include "callsviewing/ClsTAPI.h"
@@ -6,6 +5,8 @@
 #include "callsviewing/frmVoiceModem.h"
 #include "common/RuntimeError.h"
 #include "engine/cCheck.h"
+#include "mainwindow/IndicatorLamp.h"
+#include "mainwindow/MainSettings.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/PxRSA_Encode.h"
 #include "mainwindow/WebServiceAlert.h"
@@ -47,6 +48,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -247,6 +249,28 @@ TEST_F(MainWindowEndToEnd, MaskedAreaKeepsTheBallFromRaisingAnAlarmUntilCleared)
     EXPECT_FALSE(sound.played.isEmpty()) << "the cleared mask let no alarm come";
 }
 
+// "Select Mask Area" while the picture is live but the program folder takes no file: the
+// editor says that the folder cannot be written, not that the camera gave no picture.
+TEST_F(MainWindowEndToEnd, MaskEditorSaysWhenTheProgramFolderCannotBeWritten) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    window.show();
+    awaitCamera(window);
+    ASSERT_TRUE(window.CameraWorker(0)->isEnable);
+    // Where the snapshot would go stands something that takes no file.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("s.bmp")));
+    const auto before = dialogs.messageBoxes().size();
+    window.frmSets(0)->Exclude_Button->click();
+    ASSERT_EQ(dialogs.messageBoxes().size(), before + 1);
+    const QString said = dialogs.messageBoxes().last().prompt;
+    EXPECT_TRUE(said.contains(QStringLiteral("cannot be written"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(dir.path()))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Connect the camera"))) << said.toStdString();
+    EXPECT_EQ(dialogs.messageBoxes().last().title, QStringLiteral("Masked Area"));
+}
+
 // The voice modems of the sim telephony service.
 struct SimModems : ModemList {
     explicit SimModems(platform::runtime::Runtime& runtime) : runtime(runtime) {}
@@ -351,52 +375,132 @@ TEST_F(MainWindowEndToEnd, AlarmCallSpeaksTheMessageAndTheCallersMenuSwitchesThe
     EXPECT_EQ(window.Label5->text(), QStringLiteral("Digit Received : 1"));
 }
 
-// The capture size is chosen once: it stops the loop, asks for a restart, and the next start
-// connects the camera at that size with the grid step that goes with it.
-TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSurvivesARestartAndSizesTheCamera) {
+// The capture size is chosen once: it stops the loop and asks for a restart; the next start
+// sizes the live picture and the grid step by it, while the camera keeps its own frame size,
+// so the mask drawn before is neither lost nor shifted.
+TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSizesThePictureAndKeepsTheMaskOverARestart) {
     save(QStringLiteral("start_detect"), QStringLiteral("2"));
     save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    QString maskPath;
     {
         frmDisplay window(services());
         ASSERT_TRUE(window.Form_Load());
-        EXPECT_EQ(window.ControlTab().Combo3->currentText(), QStringLiteral("----"));
+        QComboBox* sizes = window.ControlTab().Combo3;
+        EXPECT_EQ(sizes->currentText(), QStringLiteral("----"));
+        QStringList offered;
+        for (int i = 0; i < sizes->count(); ++i)
+            offered << sizes->itemText(i);
+        EXPECT_EQ(offered, QStringList({"80X60", "88X72", "160X120", "176X144", "320X240"}));
         window.show();
         awaitCamera(window);
         engine::cCheck* worker = window.CameraWorker(0);
         ASSERT_NE(worker, nullptr);
+        ASSERT_TRUE(worker->isEnable);
         EXPECT_EQ(worker->surface().dib_width(), 320);
         tick();
         EXPECT_EQ(worker->DetectStep, 4);
+        worker->putpstart(10, 20);
+        worker->putpend(59, 69);
+        maskPath = worker->maskPath();
 
-        QComboBox* sizes = window.ControlTab().Combo3;
-        const int index = sizes->findText(QStringLiteral("640X480"));
-        ASSERT_GE(index, 0);
+        const int index = sizes->findText(QStringLiteral("176X144"));
         sizes->setCurrentIndex(index);
         emit sizes->activated(index);
         EXPECT_EQ(window.Label5->text(), QStringLiteral("Please Restart !!"));
         EXPECT_FALSE(window.runControl().VideoTimer().isEnabled());
         EXPECT_EQ(stored(QStringLiteral("VideoSize")), QString::number(index));
-        EXPECT_EQ(worker->surface().dib_width(), 320); // until the camera is connected again
     }
+    QFile written(maskPath);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray maskBytes = written.readAll();
+    written.close();
+    ASSERT_EQ(maskBytes.size(), 320 * 240);
+
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
-    EXPECT_EQ(window.ControlTab().Combo3->currentText(), QStringLiteral("640X480"));
+    EXPECT_EQ(window.ControlTab().Combo3->currentText(), QStringLiteral("176X144"));
     window.show();
     awaitCamera(window);
     engine::cCheck* worker = window.CameraWorker(0);
     ASSERT_NE(worker, nullptr);
     ASSERT_TRUE(worker->isEnable);
-    EXPECT_EQ(worker->surface().dib_width(), 640);
-    EXPECT_EQ(worker->surface().dib_height(), 480);
+    EXPECT_EQ(worker->surface().dib_width(), 320);
+    EXPECT_EQ(worker->surface().dib_height(), 240);
+    EXPECT_EQ(window.videoWindow()->size(), QSize(176, 144));
     tick();
-    EXPECT_EQ(worker->DetectStep, 16);
+    EXPECT_EQ(worker->DetectStep, 8);
+
+    QFile reread(maskPath);
+    ASSERT_TRUE(reread.open(QIODevice::ReadOnly));
+    EXPECT_EQ(reread.readAll(), maskBytes) << "the mask file changed";
+    EXPECT_EQ(worker->mask().bytes(), maskBytes);
+    // Rows are bottom-up: the editor's row 20 is bitmap row 219.
+    EXPECT_EQ(worker->getpicmask(10, 219), engine::DetectionMask::Excluded);
+    EXPECT_EQ(worker->getpicmask(59, 170), engine::DetectionMask::Excluded);
+    EXPECT_NE(worker->getpicmask(60, 170), engine::DetectionMask::Excluded);
 }
 
-// "Record Video" seconds with an alarm: the clip holds that many seconds of the stamped frame
-// surface at the worker's frame rate, and the alarm ends when the clip does.
-TEST_F(MainWindowEndToEnd, AlarmWithVideoRecordingLeavesAClip) {
+// The camera form's device box as the user works it: a name typed and Enter that is no device
+// and "---DisConnect---" each leave camera 0 without a picture, say so in the status line, and
+// add nothing to the list; Start then counts down and waits for a camera.
+TEST_F(MainWindowEndToEnd, DeviceBoxWithoutACameraSaysSoAndStartWaitsForOne) {
     save(QStringLiteral("start_detect"), QStringLiteral("2"));
     save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    window.show();
+    awaitCamera(window);
+    engine::cCheck* worker = window.CameraWorker(0);
+    ASSERT_NE(worker, nullptr);
+    ASSERT_TRUE(worker->isEnable);
+    frmSet* form = window.frmSets(0);
+    form->show();
+    QComboBox* devices = form->Combo3;
+    const int listed = devices->count();
+    ASSERT_EQ(devices->itemText(listed - 1), QStringLiteral("---DisConnect---"));
+    QLineEdit* box = devices->lineEdit();
+    auto typeAndEnter = [&](const QString& text) {
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+
+    typeAndEnter(QStringLiteral("Nowhere Camera"));
+    EXPECT_EQ(devices->count(), listed);
+    EXPECT_FALSE(worker->isEnable);
+    EXPECT_EQ(window.Label5->text(), QStringLiteral("Video Capture device is not available"));
+
+    typeAndEnter(QStringLiteral("Test Pattern"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        QCoreApplication::processEvents();
+        rt.advance(20);
+        return worker->isEnable;
+    }));
+    EXPECT_EQ(stored(QStringLiteral("cap_driver_index0")), QStringLiteral("Test Pattern"));
+
+    devices->setCurrentIndex(listed - 1);
+    emit devices->activated(listed - 1);
+    EXPECT_FALSE(worker->isEnable);
+    EXPECT_EQ(stored(QStringLiteral("cap_driver_index0")), QStringLiteral("Not Available"));
+    EXPECT_EQ(window.Label5->text(), QStringLiteral("No camera is connected"));
+    EXPECT_EQ(devices->count(), listed);
+
+    window.Start_Button->click();
+    EXPECT_EQ(window.Label5->text(), QStringLiteral("No camera is connected"));
+    for (int i = 0; i < 12; ++i)
+        tick();
+    EXPECT_EQ(window.Startnow(), RunCountDown) << "the count-down waits for a camera";
+    EXPECT_EQ(window.Label5->text(), QStringLiteral("No camera is connected"));
+}
+
+// What an alarm of the moving ball shows: the camera's "Alert" lamp lights red on the settings
+// panel's indicator page, readable although the panel is locked while detecting, and goes out
+// when detection stops. "Record Video" seconds make no clip and the actions end at once.
+TEST_F(MainWindowEndToEnd, AlarmLightsTheAlertLampAndWritesNoClip) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    save(QStringLiteral("check5"), QStringLiteral("1")); // "Record Activities"
     save(QStringLiteral("videosec0"), QStringLiteral("2"));
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
@@ -404,29 +508,41 @@ TEST_F(MainWindowEndToEnd, AlarmWithVideoRecordingLeavesAClip) {
     awaitCamera(window);
     engine::cCheck* worker = window.CameraWorker(0);
     ASSERT_NE(worker, nullptr);
+    IndicatorLamp* lamp = window.ControlTab().indicators[0].ImgAlert;
+    ASSERT_NE(lamp, nullptr);
+    // The lamp's colour at its centre, as it is drawn now.
+    auto shownHsv = [&] {
+        const QImage shown = lamp->picture()->grab().toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2).toHsv();
+    };
+    EXPECT_EQ(lamp->lamp(), QStringLiteral("WOFF"));
+
     window.Start_Button->click();
     for (int i = 0; i < 12 && window.Startnow() != RunDetecting; ++i)
         tick();
     ASSERT_EQ(window.Startnow(), RunDetecting);
-
-    for (int i = 0; i < 60 && !worker->isRecordVideo; ++i)
+    EXPECT_TRUE(worker->detection().writelog);
+    EXPECT_EQ(worker->detection().RecordLen, 2);
+    for (int i = 0; i < 60 && lamp->lamp() != QStringLiteral("WREC"); ++i)
         tick();
-    ASSERT_TRUE(worker->isRecordVideo) << "the moving ball raised no alarm";
-    EXPECT_EQ(worker->getStatus(), engine::cCheck::ActionsRunning);
-    for (int i = 0; i < 30 && worker->isRecordVideo; ++i)
-        tick();
-    ASSERT_FALSE(worker->isRecordVideo);
+    ASSERT_EQ(lamp->lamp(), QStringLiteral("WREC")) << "the moving ball raised no alarm";
     EXPECT_NE(worker->getStatus(), engine::cCheck::ActionsRunning);
+    EXPECT_FALSE(worker->isRecordVideo);
+    EXPECT_FALSE(window.ControlTab().isEnabled());
+    const QColor lit = shownHsv();
+    EXPECT_LT(std::min(lit.hue(), 360 - lit.hue()), 30) << lit.hue();
+    EXPECT_GT(lit.saturation(), 100) << "a locked panel greys the lamp out";
+    EXPECT_GT(lit.value(), 150);
+    EXPECT_TRUE(window.frmSets(0)->barLabel->text().isEmpty());
 
-    const QStringList clips = QDir(dir.path()).entryList({QStringLiteral("*.avi")}, QDir::Files);
-    ASSERT_EQ(clips.size(), 1) << clips.join(' ').toStdString();
-    const testsupport::ClipFacts facts = testsupport::probeClip(dir.filePath(clips.first()));
-    EXPECT_TRUE(facts.readable);
-    EXPECT_EQ(facts.width, 320);
-    EXPECT_EQ(facts.height, 240);
-    EXPECT_EQ(facts.rateNumerator, 3);
-    EXPECT_EQ(facts.rateDenominator, 1);
-    EXPECT_EQ(facts.frames, 6);
+    window.Start_Button->click();
+    for (int i = 0; i < 5 && !window.ControlTab().isEnabled(); ++i)
+        tick();
+    EXPECT_EQ(lamp->lamp(), QStringLiteral("WOFF"));
+    const QColor out = shownHsv();
+    EXPECT_LT(out.value(), 110);
+    EXPECT_LT(out.saturation(), 100);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.avi")}, QDir::Files).isEmpty());
 }
 
 // Boxes cleared and never left hold no number when detection starts: each gives the worker

@@ -121,8 +121,8 @@ TEST_P(LayoutBySize, WindowFollowsTheCaptureSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CaptureSizes, LayoutBySize,
-                         ::testing::Values(Layout{2, 160, 120}, Layout{4, 320, 240},
-                                           Layout{6, 640, 480}));
+                         ::testing::Values(Layout{2, 160, 120}, Layout{3, 176, 144},
+                                           Layout{4, 320, 240}));
 
 // Each border image moves or sizes the window from its own edge; the bottom edge does nothing.
 // Without a connected camera the window keeps the size it is dragged to.

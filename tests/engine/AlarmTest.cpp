@@ -1,5 +1,6 @@
 #include "tests/engine/WorkerFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSize>
 
@@ -352,6 +353,7 @@ protected:
     RecordingAlarmTest() {
         connect(platform::capture::ScriptedGrabber::solid(161, 10, 1, 2, 3));
         worker->setClipRecorder(&recorder);
+        worker->MyFrameCallback2();
         detection.RecordLen = 2;
         startDetection();
         worker->updateSchedule();
@@ -360,65 +362,31 @@ protected:
     Recorder recorder;
 };
 
-// Two seconds at three frames a second, whatever the ticks: a late tick repeats the picture.
-TEST_F(RecordingAlarmTest, AnAlarmRecordsItsSecondsOfStampedSurfaceAndThenEnds) {
-    form.settings.Text5 = "1";
+// "Record Video" seconds make no clip: the alarm's actions end within the step, as without them.
+TEST_F(RecordingAlarmTest, AnAlarmWithRecordVideoSecondsWritesNoClipAndEndsAtOnce) {
     sensorStep();
-    ASSERT_TRUE(worker->isRecordVideo);
-    ASSERT_EQ(recorder.opened.size(), 1);
-    EXPECT_TRUE(recorder.opened.first().startsWith(dir.filePath("Video1_")));
-    EXPECT_TRUE(recorder.opened.first().endsWith(".avi"));
-    EXPECT_EQ(recorder.rate, 3);
-    EXPECT_EQ(recorder.size, QSize(161, 10));
-    EXPECT_EQ(mainWindow.recordIcon[0], "WREC");
-    EXPECT_EQ(worker->getStatus(), cCheck::ActionsRunning);
-
-    const struct {
-        int advance;
-        std::size_t frames;
-    } ticks[] = {{0, 1}, {300, 1}, {300, 2}, {900, 5}, {400, 6}};
-    for (const auto& t : ticks) {
-        runtime.advance(t.advance);
-        worker->MyFrameCallback2();
-        EXPECT_EQ(recorder.frames.size(), t.frames) << runtime.clock().tickCount();
-    }
-    EXPECT_EQ(recorder.frames.front(), 484 * 10);
-    EXPECT_FALSE(worker->isRecordVideo);
-    EXPECT_EQ(recorder.closed, 1);
-    EXPECT_EQ(mainWindow.recordIcon[0], "WOFF");
-    EXPECT_EQ(worker->getStatus(), cCheck::Armed) << "the re-alarm period passed during the clip";
-    runtime.advance(1000);
-    worker->MyFrameCallback2();
-    EXPECT_EQ(recorder.frames.size(), 6u);
-}
-
-TEST_F(RecordingAlarmTest, WithoutRecordVideoSecondsNoClipIsMade) {
-    detection.RecordLen = 0;
-    startDetection();
-    sensorStep();
+    EXPECT_EQ(alarms(), 1);
     EXPECT_TRUE(recorder.opened.isEmpty());
     EXPECT_FALSE(worker->isRecordVideo);
     EXPECT_EQ(worker->getStatus(), cCheck::AlertShowing);
-}
-
-TEST_F(RecordingAlarmTest, AClipThatCannotBeWrittenLeavesTheAlarmToEnd) {
-    recorder.opens = false;
-    sensorStep();
-    EXPECT_FALSE(worker->isRecordVideo);
-    EXPECT_EQ(recorder.closed, 1);
-    EXPECT_EQ(worker->getStatus(), cCheck::AlertShowing);
     EXPECT_EQ(mainWindow.recordIcon.count(0), 0u);
+    worker->MyFrameCallback2();
+    EXPECT_TRUE(recorder.frames.empty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.avi"}, QDir::Files).isEmpty());
 }
 
-TEST_F(RecordingAlarmTest, StopActionEndsARecording) {
-    sensorStep();
-    ASSERT_TRUE(worker->isRecordVideo);
+// The recording flag's own paths: each frame step hands the stamped surface to the clip, and
+// stopping the actions closes it with the recording icon off.
+TEST_F(RecordingAlarmTest, WhileTheRecordingFlagIsUpFramesGoToTheClipUntilStopAction) {
+    worker->isRecordVideo = true;
+    worker->MyFrameCallback2();
+    EXPECT_EQ(recorder.frames, (std::vector<std::int32_t>{484 * 10}));
     worker->StopAction();
     EXPECT_FALSE(worker->isRecordVideo);
     EXPECT_EQ(recorder.closed, 1);
     EXPECT_EQ(mainWindow.recordIcon[0], "WOFF");
     worker->MyFrameCallback2();
-    EXPECT_TRUE(recorder.frames.empty());
+    EXPECT_EQ(recorder.frames.size(), 1u);
 }
 
 } // namespace

@@ -132,9 +132,7 @@ public:
         *script_.log << "new graph";
         return std::make_unique<FakeGraph>(script_);
     }
-    void setPreferredSize(int width, int height) override { preferred = QSize(width, height); }
     QStringList devices;
-    QSize preferred;
     QString askedCategory;
 
 private:
@@ -198,12 +196,13 @@ TEST_F(CaptureGraphOps, SuccessfulConnectionBuildsRunsAndPlacesTheLivePicture) {
     EXPECT_EQ(host.busyHistory, std::vector<bool>({true, false}));
 }
 
-TEST_F(CaptureGraphOps, TheChosenCaptureSizeIsAskedOfTheDeviceAndSizesTheLivePicture) {
-    size.SetCaptureSize(6);
+// The capture size sizes the live picture only: the worker keeps the frames' own size.
+TEST_F(CaptureGraphOps, TheChosenCaptureSizeSizesTheLivePictureNotTheFrames) {
+    size.SetCaptureSize(3);
     graph.MyConnect("Cam A", 0);
-    EXPECT_EQ(system.preferred, QSize(640, 480));
-    EXPECT_TRUE(log.contains("width 640"));
-    EXPECT_TRUE(log.contains("height 480"));
+    EXPECT_TRUE(log.contains("width 176"));
+    EXPECT_TRUE(log.contains("height 144"));
+    EXPECT_EQ(camera0().sizedTo, QSize(320, 240));
 }
 
 // A store that keeps what it has but cannot write: a read-only file or folder.

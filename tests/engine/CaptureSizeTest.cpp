@@ -41,8 +41,8 @@ TEST(CaptureSizeTest, StartsAt320By240WithAStepOf4) {
     EXPECT_EQ(size.width(), 320);
     EXPECT_EQ(size.height(), 240);
     EXPECT_EQ(size.DetectStep(), 4);
-    EXPECT_EQ(CaptureSize::sizeListTexts(), QStringList({"80X60", "88X72", "160X120", "176X144",
-                                                         "320X240", "352X288", "640X480"}));
+    EXPECT_EQ(CaptureSize::sizeListTexts(),
+              QStringList({"80X60", "88X72", "160X120", "176X144", "320X240"}));
     EXPECT_EQ(CaptureSize::sizeListInitialText(), QStringLiteral("----"));
 }
 
@@ -50,9 +50,9 @@ TEST(CaptureSizeTest, SizeTableSetsSizeAndGridStep) {
     struct Case {
         std::int16_t index;
         std::int16_t width, height, step;
-    } cases[] = {{0, 80, 60, 8},    {1, 88, 72, 8},      {2, 160, 120, 8},  {3, 176, 144, 8},
-                 {4, 320, 240, 16}, {5, 352, 288, 16},   {6, 640, 480, 16}, {7, 160, 120, 8},
-                 {-1, 160, 120, 8}, {32767, 160, 120, 8}};
+    } cases[] = {{0, 80, 60, 8},   {1, 88, 72, 8},    {2, 160, 120, 8},
+                 {3, 176, 144, 8}, {4, 320, 240, 16}, {5, 352, 288, 16},
+                 {6, 160, 120, 8}, {-1, 160, 120, 8}, {32767, 160, 120, 8}};
     for (const Case& c : cases) {
         CaptureSize size;
         size.SetCaptureSize(c.index);

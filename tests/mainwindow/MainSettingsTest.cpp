@@ -178,9 +178,9 @@ TEST_F(MainSettingsTest, TheCaptureSizeChoiceIsStoredByIndex) {
         const char* stored;
         const char* shown;
         const char* savedAgain;
-    } cases[] = {{"6", "640X480", "6"},
+    } cases[] = {{"4", "320X240", "4"},
                  {"0", "80X60", "0"},
-                 {"7", "----", "-1"},
+                 {"5", "----", "-1"},
                  {"-1", "----", "-1"},
                  {"x", "----", "-1"}};
     for (const auto& c : cases) {

@@ -187,7 +187,6 @@ public:
         journal_ << "capture.NewFilterGraph";
         return nullptr;
     }
-    void setPreferredSize(int, int) override {}
 
 private:
     Journal& journal_;

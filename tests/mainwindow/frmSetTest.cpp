@@ -558,6 +558,42 @@ TEST_F(CameraFormButtonsTest, DeviceChoiceConnectsOrDisconnects) {
     }
 }
 
+// As the user works the box: a name typed and Enter connects it once and adds nothing to the
+// list; picking an entry from the list runs the choice once too.
+TEST_F(CameraFormButtonsTest, TypedDeviceAndEnterConnectsItOnceAndListsNothing) {
+    auto form = loadWithActions();
+    for (const char* device : {"Test Pattern", "---DisConnect---"})
+        form->Combo3->addItem(QLatin1String(device));
+    form->show();
+    QLineEdit* box = form->Combo3->lineEdit();
+    const struct {
+        int chosenBefore;
+        const char* typed;
+        const char* call;
+    } cases[] = {
+        {1, "Garden Camera", "device Garden Camera"},
+        {0, "Porch Camera", "device Porch Camera"},
+        {0, "---DisConnect---", "device "},
+        {1, "Test Pattern", "device Test Pattern"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form->Combo3->setCurrentIndex(c.chosenBefore);
+        calls.clear();
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calls, QStringList{QLatin1String(c.call)});
+        EXPECT_EQ(form->Combo3->count(), 2);
+        EXPECT_EQ(form->Combo3->itemText(1), QStringLiteral("---DisConnect---"));
+    }
+    calls.clear();
+    form->Combo3->setCurrentIndex(1);
+    emit form->Combo3->activated(1);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("device ")});
+}
+
 TEST_F(CameraFormButtonsTest, CameraNameChangesOnlyOnAnAnswer) {
     auto form = loadWithActions();
     dialogs.queueInputBox(QString());
