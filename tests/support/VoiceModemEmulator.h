@@ -41,6 +41,7 @@ public:
     const QStringList& commands() const { return commands_; }
     int count(const QString& prefix) const;
     const QByteArray& voice() const { return voice_; }
+    void clearVoice() { voice_.clear(); }
     // The tones of every AT+VTS, one after another ("5551234#").
     const QByteArray& tones() const { return tones_; }
     bool offHook() const { return offHook_; }

@@ -202,6 +202,51 @@ TEST_F(AtModemCallTest, TheFarEndHangingUpMidMessageStopsThePlayingAndEndsTheCal
     EXPECT_EQ(modem.commands().last(), QStringLiteral("ATH"));
 }
 
+// Silence as 16-bit PCM: the modem receives 0x80 bytes, so a command inside them shows.
+QByteArray silencePcm(int samples) {
+    return QByteArray(samples * 2, '\0');
+}
+
+TEST_F(AtModemCallTest, AHangUpMidMessageEndsTheVoiceDataBeforeAnyCommand) {
+    const struct {
+        const char* name;
+        bool waitForVoice; // false: the modem has not yet answered AT+VTX
+        bool closeModem;   // the host unloads instead of hanging up
+    } cases[] = {
+        {"hang-up while voice flows", true, false},
+        {"hang-up before the modem turned to voice", false, false},
+        {"unload while voice flows", true, true},
+        {"unload before the modem turned to voice", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.log.clear();
+        connectedCall();
+        auto play = openPlay();
+        ASSERT_TRUE(play);
+        const int before = modem.count(QStringLiteral("ATH"));
+        play->write(silencePcm(40000)); // five seconds
+        if (c.waitForVoice) {
+            ASSERT_TRUE(testsupport::pumpUntil([&] { return modem.voice().size() > 1000; }));
+        }
+        if (c.closeModem) {
+            play.reset();
+            deck_.reset();
+        } else {
+            deck().Hangup();
+        }
+        ASSERT_TRUE(testsupport::pumpUntil([&] {
+            return modem.count(QStringLiteral("ATH")) > before && !modem.offHook();
+        })) << modem.commands().join(' ').toStdString();
+        EXPECT_FALSE(modem.receivingVoice());
+        EXPECT_FALSE(modem.voice().contains("AT")) << "a command went into the voice data";
+        play.reset();
+        deck_.reset();
+        testsupport::pumpUntil([] { return false; }, 100);
+        modem.clearVoice();
+    }
+}
+
 TEST_F(AtModemCallTest, AModemThatFallsSilentMidMessageEndsTheCallInBoundedTime) {
     connectedCall();
     auto play = openPlay();
