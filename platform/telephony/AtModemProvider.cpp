@@ -315,17 +315,19 @@ private:
     void queueInitialisation() {
         initialising_ = true;
         initOk_ = true;
-        const QByteArray commands[] = {"ATZ", "ATE0", "AT+FCLASS=8", "AT+VSM=1,8000", "AT+VCID=1"};
-        for (const QByteArray& command : commands) {
-            const bool last = command == commands[std::size(commands) - 1];
-            queue(command, owner_.timeouts_.replyMs, [this, last](const QByteArray& result) {
-                initOk_ = initOk_ && result == Ok;
-                if (last) {
-                    initialising_ = false;
-                    ready_ = initOk_;
-                }
-            });
-        }
+        const QByteArray commands[] = {"ATZ", "ATE0", "AT+FCLASS=8", "AT+VSM=1,8000"};
+        for (const QByteArray& command : commands)
+            queue(command, owner_.timeouts_.replyMs,
+                  [this](const QByteArray& result) { initOk_ = initOk_ && result == Ok; });
+        // Caller id is a capability of its own: a modem without it still calls and answers.
+        queue("AT+VCID=1", owner_.timeouts_.replyMs, [this](const QByteArray& result) {
+            initialising_ = false;
+            ready_ = initOk_ && result != NoAnswer;
+            if (result == Ok)
+                line.callerIDFlags |= LINECALLPARTYID_ADDRESS | LINECALLPARTYID_NAME;
+            else
+                line.callerIDFlags &= ~(LINECALLPARTYID_ADDRESS | LINECALLPARTYID_NAME);
+        });
     }
 
     void queue(const QByteArray& bytes, int timeoutMs, std::function<void(const QByteArray&)> done,
@@ -481,21 +483,19 @@ private:
         if (phase_ != Phase::Offering)
             return;
         caller_.flags &= ~LINECALLPARTYID_UNKNOWN;
-        if (key == "NMBR") {
-            // "O": out of the area; "P": withheld.
-            if (value == "O")
-                caller_.flags |= LINECALLPARTYID_OUTOFAREA;
-            else if (value == "P")
-                caller_.flags |= LINECALLPARTYID_BLOCKED;
-            else {
-                caller_.number = QString::fromLatin1(value);
-                caller_.flags |= LINECALLPARTYID_ADDRESS;
-            }
+        callerChanged_ = true;
+        // For the number and the name alike, "O" says out of the area and "P" withheld.
+        if (value == "O") {
+            caller_.flags |= LINECALLPARTYID_OUTOFAREA;
+        } else if (value == "P") {
+            caller_.flags |= LINECALLPARTYID_BLOCKED;
+        } else if (key == "NMBR") {
+            caller_.number = QString::fromLatin1(value);
+            caller_.flags |= LINECALLPARTYID_ADDRESS;
         } else {
             caller_.name = QString::fromLatin1(value);
             caller_.flags |= LINECALLPARTYID_NAME;
         }
-        callerChanged_ = true;
     }
 
     // The caller's identity comes between the first rings; it is told once complete, at the next.
