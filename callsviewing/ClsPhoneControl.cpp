@@ -384,6 +384,14 @@ void ClsPhoneControl::CallerID(const QString& number, const QString& name, std::
 void ClsPhoneControl::Error(std::int32_t errNumber, const QString& errDescription) {
     errorNumber_ = errNumber;
     logging(QStringLiteral("Error : ") + errDescription);
+    // A dial that failed after it was asked for is an ended call, so the next alarm can call. A
+    // failed translation (14) still dials the number as it stands.
+    const bool dialing = !connected_ && (callstatus_ == CallDialing || callstatus_ == CallVoice ||
+                                         callstatus_ == CallPager);
+    if (dialing && errNumber >= 11 && errNumber <= 13) {
+        stepIgnoringErrors([&] { timer_.StopTimer(); });
+        callstatus_ = CallIdle;
+    }
 }
 
 } // namespace callsviewing

@@ -358,6 +358,36 @@ TEST_F(PhoneControlTest, AClosingCallWithoutDisconnectFindsItsWayBackToIdle) {
     EXPECT_TRUE(phone.Make_callnow(true));
 }
 
+TEST_F(PhoneControlTest, ADialThatFailsAfterMakeCallReturnedEndsTheAttemptAtOnce) {
+    const struct {
+        std::int32_t error;
+        bool voice;
+        bool ended;
+    } rows[] = {
+        {11, true, true},  // no country code: nothing dialled
+        {12, false, true}, // the dial was refused
+        {13, true, true},  // the modem is in use
+        {14, true, false}, // a failed translation still dials the number as it stands
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.error);
+        ASSERT_TRUE(phone.Make_callnow(row.voice));
+        modem().Error(row.error, QStringLiteral("Failed"));
+        EXPECT_EQ(phone.Callstatus() == engine::CallControllerLink::CallIdle, row.ended);
+        if (row.ended) {
+            EXPECT_TRUE(phone.Make_callnow(true)) << "the next alarm can call";
+        }
+        // Whatever runs ends before the next row.
+        modem().Disconnected();
+        seconds(3);
+        ASSERT_EQ(phone.Callstatus(), engine::CallControllerLink::CallIdle);
+    }
+    ASSERT_TRUE(phone.Make_callnow(true));
+    modem().PhoneConnected(1, 1);
+    modem().Error(12, QStringLiteral("Failed To Transfer Call"));
+    EXPECT_EQ(phone.Callstatus(), C::CallVoice) << "a connected call goes on";
+}
+
 TEST_F(PhoneControlTest, EndOfStreamWhileIdleStartsNothing) {
     phone.SpeechNow(1, QStringLiteral("hello"));
     voice().finish();
