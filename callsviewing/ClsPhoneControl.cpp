@@ -118,14 +118,14 @@ void ClsPhoneControl::SpeechNow(std::int16_t count, const QString& text) {
     speaking_ = true;
     repeatVoiceTime_ = count;
     repetition_ = 1;
-    speech().speak(text, true);
+    lastStream_ = speech().speak(text, true);
 }
 
 void ClsPhoneControl::StopPlay() {
     repetition_ = static_cast<std::int16_t>(repeatVoiceTime_ + 1);
     // The purge is a stream of its own and ends with its own end-of-stream.
     if (speech_)
-        speech_->speak(QString(), true);
+        lastStream_ = speech_->speak(QString(), true);
 }
 
 void ClsPhoneControl::Vhangup() {
@@ -209,14 +209,17 @@ void ClsPhoneControl::PhoneConnected(std::int32_t wavePlayID, std::int32_t) {
     }
 }
 
-void ClsPhoneControl::EndStream(int) {
+void ClsPhoneControl::EndStream(int stream) {
+    // A purged or superseded text ends too; only the end of the latest one moves the call on.
+    if (stream != lastStream_)
+        return;
     speaking_ = false;
     try {
         switch (callstatus_) {
         case CallVoice:
             if (repetition_ < repeatVoiceTime_) {
                 ++repetition_;
-                speech().speak(voiceMessage_, true);
+                lastStream_ = speech().speak(voiceMessage_, true);
             } else {
                 Vhangup();
             }
@@ -381,6 +384,14 @@ void ClsPhoneControl::CallerID(const QString& number, const QString& name, std::
 void ClsPhoneControl::Error(std::int32_t errNumber, const QString& errDescription) {
     errorNumber_ = errNumber;
     logging(QStringLiteral("Error : ") + errDescription);
+    // A dial that failed after it was asked for is an ended call, so the next alarm can call. A
+    // failed translation (14) still dials the number as it stands.
+    const bool dialing = !connected_ && (callstatus_ == CallDialing || callstatus_ == CallVoice ||
+                                         callstatus_ == CallPager);
+    if (dialing && errNumber >= 11 && errNumber <= 13) {
+        stepIgnoringErrors([&] { timer_.StopTimer(); });
+        callstatus_ = CallIdle;
+    }
 }
 
 } // namespace callsviewing

@@ -114,6 +114,8 @@ private:
     bool answerFlag_ = false;
     bool modemChosen_ = false;
     bool speaking_ = false;
+    // The stream of the text spoken last.
+    int lastStream_ = 0;
     bool ownHangup_ = false;
     bool connected_ = false;
     std::int32_t errorNumber_ = 0;

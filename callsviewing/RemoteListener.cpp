@@ -57,11 +57,6 @@ void RemoteListener::AcceptRemoteViewer(platform::net::SocketId SocketId) {
         ServiceSocket_->rejectPending(SocketId);
         return;
     }
-    LastAcceptTick_ = now;
-    hasAccepted_ = true;
-    deps_.host.setNumOfRemoteConnect(
-        static_cast<std::int16_t>(deps_.host.NumOfRemoteConnect() + 1));
-
     auto videoSocket = newSocket_();
     auto audioSocket = newSocket_();
     auto* form = new frmVOIP(deps_, std::move(videoSocket), std::move(audioSocket));
@@ -76,7 +71,18 @@ void RemoteListener::AcceptRemoteViewer(platform::net::SocketId SocketId) {
         }
     }
     form->VoipPW = panel_.PasswordText().trimmed();
-    form->AcceptConnect(SocketId);
+    try {
+        form->AcceptConnect(SocketId);
+    } catch (const std::exception&) {
+        // A pending viewer that has gone: its form goes and the next viewer is taken.
+        form->discard();
+        throw;
+    }
+    // Counted only once accepted: the form's closing step counts it out again.
+    LastAcceptTick_ = now;
+    hasAccepted_ = true;
+    deps_.host.setNumOfRemoteConnect(
+        static_cast<std::int16_t>(deps_.host.NumOfRemoteConnect() + 1));
 }
 
 void RemoteListener::HangupNetwork() {

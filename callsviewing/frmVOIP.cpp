@@ -91,7 +91,9 @@ void frmVOIP::takeAudioLink(platform::net::SocketId id) {
         connectReplied_ &&
         deps_.runtime.clock().tickCount() - connectReplyTick_ <= AudioLinkWindowMs;
     const bool handshaking = VoipState_ == VoipRequest || VoipState_ == VoipConnected;
-    if (audioLinkTaken_ || !inWindow || !handshaking ||
+    // A viewer that opens its audio link late still gets it while it is logged in.
+    const bool loggedInNow = loggedIn_ && VoipState_ == VoipConnected;
+    if (audioLinkTaken_ || !((inWindow && handshaking) || loggedInNow) ||
         Socket2_->pendingPeerAddress(id) != ObjVideoSock_.RemoteIP()) {
         Socket2_->rejectPending(id);
         return;
@@ -206,6 +208,12 @@ void frmVOIP::AlertRemote(std::int16_t camnum) {
 
 void frmVOIP::HangupNetwork() {
     common::skipOnError([&] { setVoipState(VoipIdle); });
+}
+
+void frmVOIP::discard() {
+    closingDone_ = true;
+    VoipState_ = VoipIdle;
+    unload();
 }
 
 void frmVOIP::SendText(std::int16_t command, const QString& text) {

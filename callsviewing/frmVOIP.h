@@ -51,6 +51,9 @@ public:
     void ShowMess(const QString& text);
     void WaveInDone(platform::audio::SoundInput& device, int buffer);
     void HangupNetwork();
+    // A connection that was never accepted: its sockets close and the form goes without being
+    // counted out.
+    void discard();
     bool OpenAudioPort(double PortNum);
 
     // Set by the listener from the "Password" box; the link's access check is the run key.

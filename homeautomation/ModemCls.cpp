@@ -72,6 +72,11 @@ void ModemCls::abandonSend() {
     host_.changeStatus(RxIdle);
 }
 
+void ModemCls::giveUp() {
+    retryCount_ = 0;
+    readyPhase_ = false;
+}
+
 void ModemCls::RetrySend() {
     if (retryCount_ < Maxretry) {
         ++retryCount_;

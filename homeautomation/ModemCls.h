@@ -69,6 +69,8 @@ public:
     // One handshake step for a byte received in state 4 or 5; True when the send is done.
     bool IncomeMessage(std::int32_t Xstatus, std::uint8_t data);
     void RetrySend();
+    // The interface is gone: the send ends where it is.
+    void giveUp();
     void SendData(const QByteArray& asData);
 
     std::int32_t getStatus() const { return status_; }

@@ -45,12 +45,17 @@ std::int16_t lightValue(const EntryItem& item) {
 
 X10Protocol::X10Protocol(platform::runtime::Runtime& runtime, platform::serial::SerialPort& port,
                          X10Host& host, CameraAlarmLink& cameras)
-    : runtime_(runtime), port_(port), host_(host), cameras_(cameras) {
+    : runtime_(runtime), port_(port), host_(host), cameras_(cameras),
+      reopenTimer_(runtime.createTimer()) {
     port_.setReceiveHandler([this] { OnComm(); });
+    port_.setLostHandler([this] { lostPort(); });
+    reopenTimer_->setInterval(ReopenRetryMs);
+    reopenTimer_->setHandler([this] { retryPort(); });
 }
 
 X10Protocol::~X10Protocol() {
     port_.setReceiveHandler({});
+    port_.setLostHandler({});
 }
 
 void X10Protocol::setSensorHouse(int chooserIndex) {
@@ -65,10 +70,21 @@ void X10Protocol::setAppHouse(int chooserIndex) {
 }
 
 void X10Protocol::InitSensor(int chooserIndex, const QString& portText) {
+    portChoice_ = chooserIndex;
+    portText_ = portText;
+    reopenTimer_->setEnabled(false);
+    portLost_ = false;
+    changeStatus(RxIdle);
+    host_.WriteLog((openPort() ? QStringLiteral("Connect to Comm Port ")
+                               : QStringLiteral("Error Connect to Comm Port ")) +
+                   portText);
+}
+
+bool X10Protocol::openPort() {
     try {
         if (port_.isOpen())
             port_.close();
-        port_.setCommPort(chooserIndex + 1);
+        port_.setCommPort(portChoice_ + 1);
         port_.setSettings(wireless ? QStringLiteral("9600,n,8,1") : QStringLiteral("4800,n,8,1"));
         // The RF transmitter is clocked by dropping these lines.
         port_.setDTREnable(true);
@@ -76,10 +92,38 @@ void X10Protocol::InitSensor(int chooserIndex, const QString& portText) {
         port_.open();
         runtime_.pumpEvents();
         FlushComm();
-        host_.WriteLog(QStringLiteral("Connect to Comm Port ") + portText);
+        return true;
     } catch (const std::exception&) {
-        host_.WriteLog(QStringLiteral("Error Connect to Comm Port ") + portText);
+        return false;
     }
+}
+
+void X10Protocol::lostPort() {
+    if (ModemCls* entry = entryAt(sendIndex_); entry && rxState_ != RxIdle)
+        entry->giveUp();
+    changeStatus(RxIdle);
+    FlushComm();
+    try {
+        if (port_.isOpen())
+            port_.close();
+    } catch (const std::exception&) {
+    }
+    if (!portLost_ && portChoice_ >= 0) {
+        portLost_ = true;
+        host_.WriteLog(QStringLiteral("Error Connect to Comm Port ") + portText_);
+    }
+    if (portChoice_ >= 0)
+        reopenTimer_->setEnabled(true);
+}
+
+// Only while detection runs; a user's choice of the port reopens it at any time.
+void X10Protocol::retryPort() {
+    if (!portLost_ || !cameras_.detecting() || !openPort())
+        return;
+    reopenTimer_->setEnabled(false);
+    portLost_ = false;
+    changeStatus(RxIdle);
+    host_.WriteLog(QStringLiteral("Connect to Comm Port ") + portText_);
 }
 
 void X10Protocol::changeStatus(std::int32_t st) {
@@ -120,7 +164,7 @@ void X10Protocol::OnComm() {
     try {
         ProcessCommByte();
     } catch (const std::exception&) {
-        // A write to a port that went away; the machine keeps its state for the next byte.
+        lostPort(); // a write to a port that went away
     }
 }
 
@@ -544,7 +588,12 @@ void X10Protocol::SendX10Command(const QString& letter, std::int16_t house, std:
         sendIndex_ = index;
         entry->FunctionCode = function;
         entry->HeaderCode = header;
-        entry->StartX10Send(house);
+        try {
+            entry->StartX10Send(house);
+        } catch (const std::exception&) {
+            lostPort();
+            return;
+        }
     }
     if (!text.isEmpty())
         host_.WriteLog(text);

@@ -50,8 +50,13 @@ public:
     QString appHouseLetter() const { return appHouseLetter_; }
     std::int16_t appHouseNumber() const { return appHouseNumber_; }
 
+    // A lost interface is tried again this often while detection runs.
+    static constexpr int ReopenRetryMs = 10000;
+
     // (Re)opens port chooserIndex + 1; portText is the chooser's text for the log line.
     void InitSensor(int chooserIndex, const QString& portText);
+    // The port failed or hung up and waits to be reopened.
+    bool portLost() const { return portLost_; }
     void changeStatus(std::int32_t st) override;
     std::int32_t RxState() const { return rxState_; }
     void FlushComm();
@@ -90,6 +95,10 @@ private:
     void NextButton_Click() override;
 
     void OnComm();
+    bool openPort();
+    // Reports the loss once, gives up the send and closes the port until it is reopened.
+    void lostPort();
+    void retryPort();
     void ProcessCommByte();
     void output(std::uint8_t byte);
     // First sensor entry with the unit, or -1.
@@ -110,6 +119,10 @@ private:
     X10Host& host_;
     CameraAlarmLink& cameras_;
     std::vector<std::unique_ptr<ModemCls>> modules_;
+    std::unique_ptr<platform::runtime::Timer> reopenTimer_;
+    int portChoice_ = -1;
+    QString portText_;
+    bool portLost_ = false;
     QString appHouseLetter_ = QStringLiteral("A");
     std::int16_t appHouseNumber_ = 1;
 

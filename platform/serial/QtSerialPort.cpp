@@ -22,11 +22,15 @@ QString portDeviceName(const settings::SettingsStore& store, int port) {
 QtSerialPort::QtSerialPort(const settings::SettingsStore& store)
     : store_(&store), port_(std::make_unique<QSerialPort>()) {
     connect(port_.get(), &QSerialPort::readyRead, this, &QtSerialPort::readArrived);
+    connect(port_.get(), &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) { failed(error); });
 }
 
 QtSerialPort::QtSerialPort(QString devicePath)
     : devicePath_(std::move(devicePath)), port_(std::make_unique<QSerialPort>()) {
     connect(port_.get(), &QSerialPort::readyRead, this, &QtSerialPort::readArrived);
+    connect(port_.get(), &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) { failed(error); });
 }
 
 QtSerialPort::~QtSerialPort() {
@@ -107,6 +111,16 @@ void QtSerialPort::applyRts(bool on) {
 
 void QtSerialPort::readArrived() {
     received(port_->readAll());
+}
+
+// A device that went away keeps signalling on every turn of the event loop until it is closed.
+void QtSerialPort::failed(int error) {
+    if (!port_->isOpen() || (error != QSerialPort::ResourceError &&
+                             error != QSerialPort::ReadError && error != QSerialPort::WriteError))
+        return;
+    port_->close();
+    QMetaObject::invokeMethod(
+        this, [this] { lost(); }, Qt::QueuedConnection);
 }
 
 } // namespace platform::serial

@@ -38,6 +38,7 @@ protected:
 
 private:
     void readArrived();
+    void failed(int error);
 
     const settings::SettingsStore* store_ = nullptr;
     QString devicePath_;

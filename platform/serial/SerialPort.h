@@ -61,11 +61,19 @@ public:
     bool rtsEnable() const { return rts_; }
 
     void setReceiveHandler(std::function<void()> handler) { receive_ = std::move(handler); }
+    // Runs on a later turn of the event loop after the device failed or hung up; the port has
+    // closed itself by then.
+    void setLostHandler(std::function<void()> handler) { lost_ = std::move(handler); }
 
 protected:
     // Appends to the input FIFO and runs the receive steps for the waiting bytes. A step that
     // reads nothing ends the run; a step that starts more steps runs them from its own turn.
     void received(const QByteArray& bytes);
+    // The device failed or hung up and the port is closed.
+    void lost() {
+        if (lost_)
+            lost_();
+    }
     const LineSettings& lineSettings() const { return line_; }
     virtual void applySettings() {}
     // Every change of a line, open or not; an open port applies it to the device.
@@ -83,6 +91,7 @@ private:
     bool delivering_ = false;
     std::uint64_t bytesRead_ = 0;
     std::function<void()> receive_;
+    std::function<void()> lost_;
 };
 
 } // namespace platform::serial

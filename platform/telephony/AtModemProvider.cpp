@@ -104,6 +104,12 @@ public:
     std::int32_t open(runtime::Runtime& runtime) {
         if (opens_++ > 0)
             return 0;
+        if (closing_) {
+            // Still putting the modem on hook after the last close: the port stays.
+            closing_ = false;
+            queueInitialisation();
+            return 0;
+        }
         try {
             port_ = owner_.ports_(device_);
             port_->setSettings(QStringLiteral("115200,n,8,1"));
@@ -133,28 +139,31 @@ public:
     void close() {
         if (opens_ == 0 || --opens_ > 0)
             return;
-        // Leave the modem on hook and in command state for whoever opens it next.
-        try {
-            if (streaming_)
-                port_->output(EndOfVoice);
-            if (phase_ != Phase::None && phase_ != Phase::Offering)
-                port_->output(QByteArrayLiteral("ATH\r"));
-        } catch (const common::RuntimeError&) {
-        }
-        port_->setReceiveHandler(nullptr);
-        port_->close();
-        port_.reset();
-        queue_.clear();
-        outstanding_.reset();
-        replyTimer_.reset();
-        ringGapTimer_.reset();
-        paceTimer_.reset();
-        runtime_ = nullptr;
-        phase_ = Phase::None;
-        streaming_ = vtxQueued_ = false;
         voice_.clear();
         played_ = nullptr;
-        ready_ = false;
+        const bool inCall = phase_ != Phase::None && phase_ != Phase::Offering;
+        if (!port_ || !(inCall || streaming_ || vtxQueued_ || endingStream_)) {
+            finishClose();
+            return;
+        }
+        // Leave the modem on hook and in command state for whoever opens it next: voice data
+        // ends and the hang-up is answered before the port closes.
+        closing_ = true;
+        phase_ = Phase::None;
+        queue_.clear();
+        vtxQueued_ = outstanding_ && outstanding_->bytes == "AT+VTX";
+        cancelDialOrAnswer();
+        if (streaming_)
+            endStream();
+        queue(QByteArrayLiteral("ATH"), owner_.timeouts_.replyMs, [this](const QByteArray&) {
+            if (!closing_)
+                return;
+            // Not from inside the reply timer's own handler.
+            runtime_->post([weak = weak_from_this()] {
+                if (const auto modem = weak.lock(); modem && modem->closing_)
+                    modem->finishClose();
+            });
+        });
     }
 
     std::int32_t dial(const QByteArray& number) {
@@ -268,22 +277,57 @@ private:
         report(LINECALLSTATE_DISCONNECTED, mode);
     }
 
+    void finishClose() {
+        closing_ = false;
+        if (port_) {
+            port_->setReceiveHandler(nullptr);
+            port_->close();
+            port_.reset();
+        }
+        queue_.clear();
+        outstanding_.reset();
+        replyTimer_.reset();
+        ringGapTimer_.reset();
+        paceTimer_.reset();
+        runtime_ = nullptr;
+        phase_ = Phase::None;
+        streaming_ = vtxQueued_ = endingStream_ = false;
+        voice_.clear();
+        played_ = nullptr;
+        ready_ = false;
+    }
+
+    // A dial or answer still waiting is over.
+    void cancelDialOrAnswer() {
+        if (!outstanding_ ||
+            !(outstanding_->bytes.startsWith("ATD") || outstanding_->bytes == "ATA"))
+            return;
+        replyTimer_->setEnabled(false);
+        outstanding_.reset();
+        try {
+            port_->output(QByteArrayLiteral("\r"));
+        } catch (const common::RuntimeError&) {
+        }
+    }
+
     // ---- commands ----
 
     void queueInitialisation() {
         initialising_ = true;
         initOk_ = true;
-        const QByteArray commands[] = {"ATZ", "ATE0", "AT+FCLASS=8", "AT+VSM=1,8000", "AT+VCID=1"};
-        for (const QByteArray& command : commands) {
-            const bool last = command == commands[std::size(commands) - 1];
-            queue(command, owner_.timeouts_.replyMs, [this, last](const QByteArray& result) {
-                initOk_ = initOk_ && result == Ok;
-                if (last) {
-                    initialising_ = false;
-                    ready_ = initOk_;
-                }
-            });
-        }
+        const QByteArray commands[] = {"ATZ", "ATE0", "AT+FCLASS=8", "AT+VSM=1,8000"};
+        for (const QByteArray& command : commands)
+            queue(command, owner_.timeouts_.replyMs,
+                  [this](const QByteArray& result) { initOk_ = initOk_ && result == Ok; });
+        // Caller id is a capability of its own: a modem without it still calls and answers.
+        queue("AT+VCID=1", owner_.timeouts_.replyMs, [this](const QByteArray& result) {
+            initialising_ = false;
+            ready_ = initOk_ && result != NoAnswer;
+            if (result == Ok)
+                line.callerIDFlags |= LINECALLPARTYID_ADDRESS | LINECALLPARTYID_NAME;
+            else
+                line.callerIDFlags &= ~(LINECALLPARTYID_ADDRESS | LINECALLPARTYID_NAME);
+        });
     }
 
     void queue(const QByteArray& bytes, int timeoutMs, std::function<void(const QByteArray&)> done,
@@ -439,21 +483,19 @@ private:
         if (phase_ != Phase::Offering)
             return;
         caller_.flags &= ~LINECALLPARTYID_UNKNOWN;
-        if (key == "NMBR") {
-            // "O": out of the area; "P": withheld.
-            if (value == "O")
-                caller_.flags |= LINECALLPARTYID_OUTOFAREA;
-            else if (value == "P")
-                caller_.flags |= LINECALLPARTYID_BLOCKED;
-            else {
-                caller_.number = QString::fromLatin1(value);
-                caller_.flags |= LINECALLPARTYID_ADDRESS;
-            }
+        callerChanged_ = true;
+        // For the number and the name alike, "O" says out of the area and "P" withheld.
+        if (value == "O") {
+            caller_.flags |= LINECALLPARTYID_OUTOFAREA;
+        } else if (value == "P") {
+            caller_.flags |= LINECALLPARTYID_BLOCKED;
+        } else if (key == "NMBR") {
+            caller_.number = QString::fromLatin1(value);
+            caller_.flags |= LINECALLPARTYID_ADDRESS;
         } else {
             caller_.name = QString::fromLatin1(value);
             caller_.flags |= LINECALLPARTYID_NAME;
         }
-        callerChanged_ = true;
     }
 
     // The caller's identity comes between the first rings; it is told once complete, at the next.
@@ -511,18 +553,10 @@ private:
         }
         if (streaming_)
             endStream();
-        // A dial or answer still waiting is over.
-        if (outstanding_ &&
-            (outstanding_->bytes.startsWith("ATD") || outstanding_->bytes == "ATA")) {
-            replyTimer_->setEnabled(false);
-            outstanding_.reset();
-            try {
-                port_->output(QByteArrayLiteral("\r"));
-            } catch (const common::RuntimeError&) {
-            }
-        }
+        cancelDialOrAnswer();
         std::erase_if(queue_, [](const Command& c) { return c.bytes.startsWith("AT+VTX"); });
-        vtxQueued_ = false;
+        // One already sent still turns the modem to voice transmit; its answer ends that first.
+        vtxQueued_ = outstanding_ && outstanding_->bytes == "AT+VTX";
         queue(QByteArrayLiteral("ATH"), owner_.timeouts_.replyMs, [this, tell](const QByteArray&) {
             // On hook whatever the modem said, or if it said nothing.
             if (tell && phase_ == Phase::None)
@@ -537,13 +571,17 @@ private:
         queue(QByteArrayLiteral("AT+VTX"), owner_.timeouts_.replyMs,
               [this](const QByteArray& result) {
                   vtxQueued_ = false;
+                  if (result == Connect)
+                      streaming_ = true;
                   if (result != Connect || phase_ != Phase::Connected) {
                       voice_.clear();
-                      if (result != NoAnswer)
+                      // The modem takes voice data now: end it before any other command.
+                      if (streaming_)
+                          endStream();
+                      else if (result != NoAnswer)
                           firePlayed();
                       return;
                   }
-                  streaming_ = true;
                   streamStart_ = runtime_->clock().tickCount();
                   streamed_ = 0;
                   paceTimer_->setEnabled(true);
@@ -629,6 +667,8 @@ private:
     bool streaming_ = false;
     bool vtxQueued_ = false;
     bool endingStream_ = false;
+    // Closed by its user, the port stays open until the modem is back on hook.
+    bool closing_ = false;
     common::Tick streamStart_ = 0;
     std::int64_t streamed_ = 0;
     std::function<void()> played_;

@@ -3,6 +3,7 @@
 #include "PhoneFakes.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace callsviewing::test {
@@ -12,7 +13,11 @@ using C = ClsPhoneControl;
 
 class RecordingEvents : public CallEvents {
 public:
-    void KeyPress(const QString& s) override { keys << s; }
+    void KeyPress(const QString& s) override {
+        keys << s;
+        if (onKey)
+            onKey(s);
+    }
     void Logging(const QString& s) override { logged << s; }
     void ShowMess(const QString& s) override { shown << s; }
     void Counter(std::int16_t current, std::int16_t end) override {
@@ -20,6 +25,8 @@ public:
     }
     QStringList keys, logged, shown;
     QString counter;
+    // The main window's answer to a menu digit.
+    std::function<void(const QString&)> onKey;
 };
 
 class PhoneControlTest : public testing::Test {
@@ -282,6 +289,39 @@ TEST_F(PhoneControlTest, MenuDigitsReachTheMainWindowOnlyWhenAllowed) {
     EXPECT_EQ(events.keys, QStringList{"2"}) << "digits after the call are ignored";
 }
 
+TEST_F(PhoneControlTest, HashSaysGoodByeAndOnlyTheEndOfGoodByeHangsUp) {
+    events.onKey = [&](const QString& key) {
+        if (key == "#") {
+            phone.setCallstatus(C::CallClosing);
+            phone.SpeechNow(1, QStringLiteral("GoodBye"));
+        } else {
+            phone.SpeechNow(1, QStringLiteral("enable alarm sound"));
+        }
+    };
+    phone.InitModem(0, true);
+    modem().IncomingCall(3);
+    modem().PhoneConnected(1, 1);
+    for (const char* d : {"6", "0", "9", "1", "#"})
+        modem().DigitReceived(d);
+    ASSERT_EQ(phone.Callstatus(), C::CallAccepted);
+    runtime.pumpEvents();
+    voice().finish();
+
+    modem().DigitReceived("1");
+    runtime.pumpEvents(); // the digit's purge ends
+    EXPECT_FALSE(phone.isDonePlay()) << "the answer is still being spoken";
+    voice().finish();
+    EXPECT_TRUE(phone.isDonePlay());
+
+    modem().DigitReceived("#");
+    runtime.pumpEvents();
+    EXPECT_EQ(spokenCount(QStringLiteral("GoodBye")), 1);
+    EXPECT_EQ(hangups(), 0) << "the purge's end must not cut GoodBye off";
+    EXPECT_EQ(phone.Callstatus(), C::CallClosing);
+    voice().finish();
+    EXPECT_EQ(hangups(), 1);
+}
+
 TEST_F(PhoneControlTest, FarEndHangUpThenTheModemIsRebuiltWithTheStoredChoice) {
     phone.InitModem(2, true);
     phone.setRepeatVoiceTime(3);
@@ -316,6 +356,36 @@ TEST_F(PhoneControlTest, AClosingCallWithoutDisconnectFindsItsWayBackToIdle) {
     seconds(3);
     EXPECT_EQ(phone.Callstatus(), engine::CallControllerLink::CallIdle);
     EXPECT_TRUE(phone.Make_callnow(true));
+}
+
+TEST_F(PhoneControlTest, ADialThatFailsAfterMakeCallReturnedEndsTheAttemptAtOnce) {
+    const struct {
+        std::int32_t error;
+        bool voice;
+        bool ended;
+    } rows[] = {
+        {11, true, true},  // no country code: nothing dialled
+        {12, false, true}, // the dial was refused
+        {13, true, true},  // the modem is in use
+        {14, true, false}, // a failed translation still dials the number as it stands
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.error);
+        ASSERT_TRUE(phone.Make_callnow(row.voice));
+        modem().Error(row.error, QStringLiteral("Failed"));
+        EXPECT_EQ(phone.Callstatus() == engine::CallControllerLink::CallIdle, row.ended);
+        if (row.ended) {
+            EXPECT_TRUE(phone.Make_callnow(true)) << "the next alarm can call";
+        }
+        // Whatever runs ends before the next row.
+        modem().Disconnected();
+        seconds(3);
+        ASSERT_EQ(phone.Callstatus(), engine::CallControllerLink::CallIdle);
+    }
+    ASSERT_TRUE(phone.Make_callnow(true));
+    modem().PhoneConnected(1, 1);
+    modem().Error(12, QStringLiteral("Failed To Transfer Call"));
+    EXPECT_EQ(phone.Callstatus(), C::CallVoice) << "a connected call goes on";
 }
 
 TEST_F(PhoneControlTest, EndOfStreamWhileIdleStartsNothing) {

@@ -46,7 +46,8 @@ private:
     ModemFormRecord& record_;
 };
 
-// Speech whose streams end when the test says.
+// Speech whose streams end when the test says; as the real voice does, a purged stream and an
+// empty text end on a later turn of their own.
 struct SpeechRecord {
     struct Spoken {
         QString text;
@@ -78,13 +79,15 @@ public:
             // Purged streams end on a later turn, in order.
             auto purged = std::move(record_.playing);
             record_.playing.clear();
-            record_.playing.push_back(++last_);
             for (int stream : purged)
                 runtime_.post([this, stream] { endStream(stream); });
-        } else {
-            record_.playing.push_back(++last_);
         }
-        return last_;
+        const int stream = ++last_;
+        if (text.isEmpty())
+            runtime_.post([this, stream] { endStream(stream); });
+        else
+            record_.playing.push_back(stream);
+        return stream;
     }
     // The oldest stream has played to its end.
     void finish() {

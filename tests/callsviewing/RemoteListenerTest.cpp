@@ -3,6 +3,7 @@
 #include "ConnectionFakes.h"
 #include "ScriptedSoundInput.h"
 #include "callsviewing/SoundRecorder.h"
+#include "common/RuntimeError.h"
 #include "platform/net/testing/FakeStreamSocket.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 
@@ -121,6 +122,41 @@ TEST_F(RemoteListenerTest, AcceptsOneViewerAtATimeSpacedBy1500Ms) {
     runtime.setTick(21500);
     EXPECT_TRUE(viewerArrives(6));
     EXPECT_EQ(host.count, 1);
+}
+
+TEST_F(RemoteListenerTest, AViewerWhoseAcceptFailsLocksNobodyOut) {
+    // The pending socket has gone by the time it is accepted.
+    struct GoneSocket : FakeStreamSocket {
+        void accept(platform::net::SocketId) override {
+            throw common::RuntimeError(10053, QStringLiteral("Connection aborted"));
+        }
+    };
+    bool failNext = true;
+    auto service = std::make_unique<FakeStreamSocket>();
+    serviceSocket = service.get();
+    listener = std::make_unique<RemoteListener>(
+        frmVOIP::Dependencies{runtime, host, cameras, appliances, log, &recorder}, panel,
+        std::move(service),
+        [&]() -> std::unique_ptr<platform::net::StreamSocket> {
+            std::unique_ptr<FakeStreamSocket> socket;
+            if (failNext)
+                socket = std::make_unique<GoneSocket>();
+            else
+                socket = std::make_unique<FakeStreamSocket>();
+            failNext = false;
+            made.push_back(socket.get());
+            return socket;
+        },
+        &recorder);
+    serviceSocket->requestAccept(1);
+    EXPECT_EQ(host.count, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(listener->loadedForms().isEmpty());
+    // The next viewer is taken at once, not held off as if one had been accepted.
+    EXPECT_TRUE(viewerArrives(2));
+    EXPECT_EQ(host.count, 1);
+    endConnection();
+    EXPECT_EQ(host.count, 0);
 }
 
 TEST_F(RemoteListenerTest, SpacingHoldsAcrossTheTickWraps) {

@@ -606,26 +606,30 @@ TEST_F(frmVOIPTest, AudioLinkIsTakenOnceFromTheVideoPeerSoonAfterTheReply) {
     struct Case {
         const char* name;
         bool connectFirst;
+        bool logIn;
         int afterReplyMs;
         QString from;
         bool taken;
     };
     const Case cases[] = {
-        {"before the connect request", false, 0, QStringLiteral("127.0.0.7"), false},
-        {"right after the reply", true, 0, QStringLiteral("127.0.0.7"), true},
-        {"within the window", true, 4000, QStringLiteral("127.0.0.7"), true},
-        {"after the window", true, 6000, QStringLiteral("127.0.0.7"), false},
-        {"from another address", true, 0, QStringLiteral("127.0.0.8"), false},
+        {"before the connect request", false, false, 0, QStringLiteral("127.0.0.7"), false},
+        {"right after the reply", true, true, 0, QStringLiteral("127.0.0.7"), true},
+        {"within the window", true, false, 4000, QStringLiteral("127.0.0.7"), true},
+        {"after the window without the key", true, false, 6000, QStringLiteral("127.0.0.7"), false},
+        {"late while logged in", true, true, 60000, QStringLiteral("127.0.0.7"), true},
+        {"late from another address", true, true, 60000, QStringLiteral("127.0.0.8"), false},
+        {"from another address", true, true, 0, QStringLiteral("127.0.0.8"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         delete form.data();
         load();
         ASSERT_TRUE(form->OpenAudioPort(6001));
-        if (c.connectFirst) {
+        if (c.connectFirst)
             send(CmdConnect, QStringLiteral("101"));
+        if (c.logIn)
             send(CmdPassword, host.key + QStringLiteral(",70,4096"));
-        }
+        // A logged-in viewer stays, asking for frames; the time jumps without ticks.
         runtime.setTick(runtime.tickCount() + c.afterReplyMs);
         audio->pendingPeers[4] = c.from;
         audio->requestAccept(4);

@@ -223,6 +223,37 @@ TEST_F(Cm11aSend, PowerFailAndUploadAnswers) {
     EXPECT_EQ(lamp3.icon, IconOn);
 }
 
+TEST_F(Cm11aSend, APulledInterfaceIsReportedOnceAndTheSendGivenUp) {
+    const QString lostLine = QStringLiteral("Error Connect to Comm Port 1");
+    for (const bool midSend : {true, false}) {
+        SCOPED_TRACE(midSend ? "pulled during a send" : "pulled, then written to");
+        Cm11aSimulator fresh;
+        store.SaveSetting(QStringLiteral("Pendrix"), QStringLiteral("setting"),
+                          QStringLiteral("X10PortDevice1"), fresh.devicePath());
+        x10.InitSensor(0, QStringLiteral("1"));
+        host.log.clear();
+        if (midSend) {
+            fresh.setSilent(true);
+            x10.SendX10Command(QStringLiteral("B"), x10.AppHouseCode, FunctionOn, 6, 3);
+            ASSERT_EQ(x10.RxState(), X10Protocol::RxAwaitChecksum);
+            fresh.unplug();
+        } else {
+            fresh.unplug();
+            x10.RemoteX10command(QStringLiteral("B"), 3, FunctionOn);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return host.log.contains(lostLine); }))
+            << host.log.join(" | ").toStdString();
+        EXPECT_EQ(x10.RxState(), X10Protocol::RxIdle);
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_TRUE(x10.portLost());
+        // Later commands and the passing time say nothing more.
+        x10.SendX10Command(QStringLiteral("B"), x10.AppHouseCode, FunctionOff, 6, 5);
+        pumpUntil([] { return false; }, 200);
+        EXPECT_EQ(host.log.count(lostLine), 1) << host.log.join(" | ").toStdString();
+        EXPECT_EQ(host.log.last(), lostLine);
+    }
+}
+
 struct SendCommandsRig : X10Rig {
     SendCommandsRig() {
         addAppliance(QStringLiteral("Lamp3"), 3, 100);
@@ -259,6 +290,43 @@ TEST_F(SendCommands, WhatIsSentAndLogged) {
                   *c.line ? QStringList{QString::fromLatin1(c.line)} : QStringList{})
             << c.function;
     }
+}
+
+TEST_F(SendCommands, ALostPortIsTriedAgainEveryTenSecondsOnlyWhileDetecting) {
+    const QString lostLine = QStringLiteral("Error Connect to Comm Port 1");
+    x10.SendX10Command(QStringLiteral("B"), x10.AppHouseCode, FunctionOn, 6, 3);
+    port.hangUp();
+    EXPECT_EQ(x10.RxState(), X10Protocol::RxIdle);
+    EXPECT_EQ(host.log.count(lostLine), 1);
+    const int opens = port.openCount;
+
+    cameras.isDetecting = false;
+    runtime.advance(3 * X10Protocol::ReopenRetryMs);
+    EXPECT_EQ(port.openCount, opens) << "no retry while not detecting";
+
+    cameras.isDetecting = true;
+    port.setOpenFails(true);
+    runtime.advance(3 * X10Protocol::ReopenRetryMs);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(host.log.count(lostLine), 1) << "logged once per loss";
+
+    port.setOpenFails(false);
+    runtime.advance(X10Protocol::ReopenRetryMs - 1);
+    EXPECT_FALSE(port.isOpen());
+    runtime.advance(1);
+    ASSERT_TRUE(port.isOpen());
+    EXPECT_EQ(host.log.last(), QStringLiteral("Connect to Comm Port 1"));
+    EXPECT_FALSE(x10.portLost());
+    port.written.clear();
+    x10.SendX10Command(QStringLiteral("B"), x10.AppHouseCode, FunctionOn, 6, 3);
+    EXPECT_EQ(hex(port.written), QStringLiteral("04 E2"));
+
+    // A second loss is reported again; the user's choice of the port reopens it at once.
+    port.hangUp();
+    EXPECT_EQ(host.log.count(lostLine), 2);
+    x10.InitSensor(0, QStringLiteral("1"));
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(x10.RxState(), X10Protocol::RxIdle);
 }
 
 TEST_F(SendCommands, NothingWithThePortClosedOrWithoutEntries) {

@@ -13,6 +13,11 @@ Cm11aSimulator::~Cm11aSimulator() {
     notifier_.reset();
 }
 
+void Cm11aSimulator::unplug() {
+    notifier_.reset();
+    pty_.unplug();
+}
+
 namespace {
 
 termios lineOf(int fd) {

@@ -42,6 +42,8 @@ public:
     // Polls; the upload (size byte, mask, data) goes out after the program's 0xC3.
     void poll(const QByteArray& upload);
     void powerFail();
+    // The interface is pulled from the port: the program's side hangs up.
+    void unplug();
     // Bytes straight to the program, outside the protocol.
     void sendRaw(const QByteArray& bytes);
 

@@ -64,6 +64,10 @@ public:
         }
     }
 
+    // The device is pulled: both sides the simulator holds close, and the program's side hangs
+    // up.
+    void unplug() { release(); }
+
 private:
     void release() {
         if (keeper_ >= 0)

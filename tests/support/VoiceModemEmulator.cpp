@@ -81,7 +81,7 @@ void VoiceModemEmulator::take(char c) {
 void VoiceModemEmulator::command(const QByteArray& line) {
     commands_ << QString::fromLatin1(line);
     const QByteArray upper = line.toUpper();
-    if (!upper.startsWith("AT")) {
+    if (!upper.startsWith("AT") || refused_.contains(QString::fromLatin1(upper))) {
         reply("ERROR");
         return;
     }

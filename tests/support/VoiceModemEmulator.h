@@ -25,6 +25,9 @@ public:
     // What the next dial ends with: "VCON" (answered), "BUSY", "NO DIALTONE", "NO CARRIER",
     // or empty for no result at all (the dial hangs).
     void setDialResult(const QByteArray& result) { dialResult_ = result; }
+    // Answers ERROR to this command from now on, as a modem without that feature does
+    // ("AT+VCID=1").
+    void refuse(const QByteArray& command) { refused_ << QString::fromLatin1(command.toUpper()); }
     // Answers nothing from now on; voice data and commands are still recorded.
     void setSilent(bool silent) { silent_ = silent; }
 
@@ -41,6 +44,7 @@ public:
     const QStringList& commands() const { return commands_; }
     int count(const QString& prefix) const;
     const QByteArray& voice() const { return voice_; }
+    void clearVoice() { voice_.clear(); }
     // The tones of every AT+VTS, one after another ("5551234#").
     const QByteArray& tones() const { return tones_; }
     bool offHook() const { return offHook_; }
@@ -64,6 +68,7 @@ private:
     bool dlePending_ = false;
     QByteArray line_;
     QStringList commands_;
+    QStringList refused_;
     QByteArray voice_;
     QByteArray tones_;
 };

@@ -166,6 +166,53 @@ TEST_F(AtModemCallTest, AnIncomingCallWithCallerIdIsAnsweredAtTheThirdRingAndHea
     EXPECT_TRUE(events.errors().isEmpty()) << log();
 }
 
+TEST_F(AtModemCallTest, CallerIdMarkersForWithheldAndOutOfAreaAreNotNamesOrNumbers) {
+    const struct {
+        QByteArray number, name;
+        const char* told;
+    } cases[] = {
+        {"P", "P", "CallerID(Caller Unknown,Name Unknown,1)"},
+        {"O", "O", "CallerID(Caller Unknown,Name Unknown,2)"},
+        {"5550199", "O", "CallerID(5550199,Name Unknown,10)"},
+        {"P", "", "CallerID(Caller Unknown,Name Unknown,1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        events.log.clear();
+        deck().OpenModem(0, false, true);
+        modem.ring();
+        ASSERT_TRUE(logged(QStringLiteral("IncomingCall(1)"))) << log();
+        modem.callerId(c.number, c.name);
+        modem.ring();
+        ASSERT_TRUE(logged(QStringLiteral("IncomingCall(2)"))) << log();
+        EXPECT_TRUE(events.log.contains(QLatin1String(c.told))) << log();
+        ASSERT_TRUE(logged(QStringLiteral("Disconnected()"))) << log(); // the caller gave up
+        deck_.reset();
+    }
+}
+
+TEST_F(AtModemCallTest, AModemWithoutCallerIdStillCallsAndAnswers) {
+    modem.refuse("AT+VCID=1");
+    connectedCall();
+    EXPECT_EQ(modem.count(QStringLiteral("ATDT5551234")), 1);
+    EXPECT_EQ(modem.count(QStringLiteral("ATZ")), 1) << "initialised once, not at every call";
+    deck().Hangup();
+    ASSERT_TRUE(logged(QStringLiteral("Disconnected()"))) << log();
+
+    events.log.clear();
+    events.onEvent = [&](const QString& entry) {
+        if (entry == QLatin1String("IncomingCall(3)"))
+            deck().Answer();
+    };
+    for (int ring = 1; ring <= 3; ++ring) {
+        modem.ring();
+        ASSERT_TRUE(logged(QStringLiteral("IncomingCall(%1)").arg(ring))) << log();
+    }
+    ASSERT_TRUE(logged(QStringLiteral("Connected(0,-1)"))) << log();
+    EXPECT_EQ(modem.count(QStringLiteral("ATA")), 1);
+    EXPECT_TRUE(events.errors().isEmpty()) << log();
+}
+
 TEST_F(AtModemCallTest, ACallerWhoStopsRingingLeavesTheLineIdle) {
     deck().OpenModem(0, false, true);
     modem.ring();
@@ -200,6 +247,51 @@ TEST_F(AtModemCallTest, TheFarEndHangingUpMidMessageStopsThePlayingAndEndsTheCal
     EXPECT_FALSE(modem.receivingVoice());
     EXPECT_FALSE(modem.offHook());
     EXPECT_EQ(modem.commands().last(), QStringLiteral("ATH"));
+}
+
+// Silence as 16-bit PCM: the modem receives 0x80 bytes, so a command inside them shows.
+QByteArray silencePcm(int samples) {
+    return QByteArray(samples * 2, '\0');
+}
+
+TEST_F(AtModemCallTest, AHangUpMidMessageEndsTheVoiceDataBeforeAnyCommand) {
+    const struct {
+        const char* name;
+        bool waitForVoice; // false: the modem has not yet answered AT+VTX
+        bool closeModem;   // the host unloads instead of hanging up
+    } cases[] = {
+        {"hang-up while voice flows", true, false},
+        {"hang-up before the modem turned to voice", false, false},
+        {"unload while voice flows", true, true},
+        {"unload before the modem turned to voice", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.log.clear();
+        connectedCall();
+        auto play = openPlay();
+        ASSERT_TRUE(play);
+        const int before = modem.count(QStringLiteral("ATH"));
+        play->write(silencePcm(40000)); // five seconds
+        if (c.waitForVoice) {
+            ASSERT_TRUE(testsupport::pumpUntil([&] { return modem.voice().size() > 1000; }));
+        }
+        if (c.closeModem) {
+            play.reset();
+            deck_.reset();
+        } else {
+            deck().Hangup();
+        }
+        ASSERT_TRUE(testsupport::pumpUntil([&] {
+            return modem.count(QStringLiteral("ATH")) > before && !modem.offHook();
+        })) << modem.commands().join(' ').toStdString();
+        EXPECT_FALSE(modem.receivingVoice());
+        EXPECT_FALSE(modem.voice().contains("AT")) << "a command went into the voice data";
+        play.reset();
+        deck_.reset();
+        testsupport::pumpUntil([] { return false; }, 100);
+        modem.clearVoice();
+    }
 }
 
 TEST_F(AtModemCallTest, AModemThatFallsSilentMidMessageEndsTheCallInBoundedTime) {

@@ -28,6 +28,11 @@ public:
 
     // Bytes arriving from the device, delivered at once.
     void receive(const QByteArray& bytes) { received(bytes); }
+    // The device goes away: the port closes and its lost handler runs.
+    void hangUp() {
+        open_ = false;
+        lost();
+    }
     // Ports that fail to open, as a missing device does.
     void setOpenFails(bool fails) { openFails_ = fails; }
 

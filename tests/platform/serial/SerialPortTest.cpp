@@ -217,3 +217,29 @@ TEST(QtSerialPort, AMissingDeviceThrowsAndStaysClosed) {
     EXPECT_FALSE(port.isOpen());
     EXPECT_THROW(port.output(QByteArray(1, '\x01')), common::RuntimeError);
 }
+
+TEST(QtSerialPort, ADeviceThatGoesAwayClosesThePortAndIsReportedOnce) {
+    for (const bool writeAfter : {false, true}) {
+        SCOPED_TRACE(writeAfter ? "written to after it went" : "idle when it went");
+        auto device = std::make_unique<Cm11aSimulator>();
+        platform::settings::MemorySettingsStore store;
+        store.SaveSetting(QStringLiteral("Pendrix"), QStringLiteral("setting"),
+                          QStringLiteral("X10PortDevice1"), device->devicePath());
+        QtSerialPort port(store);
+        port.setCommPort(1);
+        int lost = 0;
+        port.setLostHandler([&] { ++lost; });
+        port.open();
+        device.reset();
+        if (writeAfter) {
+            try {
+                port.output(QByteArray::fromHex("04e2"));
+            } catch (const common::RuntimeError&) {
+            }
+        }
+        ASSERT_TRUE(pumpUntil([&] { return lost > 0; }));
+        EXPECT_FALSE(port.isOpen());
+        pumpUntil([] { return false; }, 200);
+        EXPECT_EQ(lost, 1);
+    }
+}
