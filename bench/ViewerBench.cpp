@@ -1,9 +1,12 @@
 // Frames per second one viewer receives over loopback: frame request, the JPEG encode of the
 // camera worker's live surface, announcement and the frame's parts, with real connection objects
-// on real sockets; beside it the rate the encode alone allows, the bound.
+// on real sockets and every packet traced to the program's hidden trace window; beside it the
+// rate the encode alone allows, the bound.
 #include "ViewerClient.h"
 #include "callsviewing/RemoteListener.h"
+#include "engine/TraceLog.h"
 #include "engine/cCheck.h"
+#include "mainwindow/frmPrinta.h"
 #include "platform/audio/testing/RecordingSoundPlayer.h"
 #include "platform/capture/testing/ScriptedGrabber.h"
 #include "platform/net/TcpStreamSocket.h"
@@ -90,9 +93,10 @@ struct NoAppliances : ViewerAppliances {
     void RemoteX10command(const QString&, std::int16_t, std::int16_t) override {}
 };
 
-struct NoLog : ViewerLog {
+// The activity log left out; the trace as the program keeps it.
+struct TracedLog : ViewerLog {
     void WriteActivityLog(const QString&, const QString&, const QString&) override {}
-    void TraceLine(const QString&) override {}
+    void TraceLine(const QString& text) override { engine::TraceLine(text); }
 };
 
 struct Panel : ListenerPanel {
@@ -113,7 +117,8 @@ void BM_ViewerFrames(benchmark::State& state) {
     Camera camera(size);
     const QByteArray first = camera.capture_and_send(0, 70);
     NoAppliances appliances;
-    NoLog log;
+    TracedLog log;
+    mainwindow::frmPrinta trace(engine::traceLog()); // hidden, as in the program
     Panel panel;
     RemoteListener listener(
         {runtime, host, camera, appliances, log, nullptr}, panel,

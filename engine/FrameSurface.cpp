@@ -51,49 +51,62 @@ void FrameOverlay::render(Line& line, const QString& text) {
         QRect(0, 0, 1 << 16, 1 << 16), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     const int width = bounds.right() + 1 + 2 * CellMargin;
     const int height = std::max(bounds.bottom() + 1, metrics.height()) + CellMargin;
-    line.cell = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-    line.cell.fill(Qt::transparent);
-    QPainter painter(&line.cell);
-    painter.setFont(QGuiApplication::font());
-    painter.setPen(QColor(0, 255, 16));
-    painter.drawText(QRect(CellMargin, 0, 1 << 16, 1 << 16),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    QImage cell(width, height, QImage::Format_ARGB32_Premultiplied);
+    cell.fill(Qt::transparent);
+    {
+        QPainter painter(&cell);
+        painter.setFont(QGuiApplication::font());
+        painter.setPen(QColor(0, 255, 16));
+        painter.drawText(QRect(CellMargin, 0, 1 << 16, 1 << 16),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    }
+    line.ink.clear();
+    for (int row = 0; row < cell.height(); ++row) {
+        const auto* source = reinterpret_cast<const QRgb*>(cell.constScanLine(row));
+        for (int column = 0; column < cell.width(); ++column) {
+            const QRgb pixel = source[column];
+            const int alpha = qAlpha(pixel);
+            if (alpha != 0)
+                line.ink.push_back({row, column, std::uint8_t(qBlue(pixel)),
+                                    std::uint8_t(qGreen(pixel)), std::uint8_t(qRed(pixel)),
+                                    std::uint8_t(255 - alpha)});
+        }
+    }
+    line.rendered = true;
 }
 
-void FrameOverlay::blend(cDIBSection& surface, const QImage& cell, int left, int top) {
+void FrameOverlay::blend(cDIBSection& surface, const std::vector<Ink>& ink, int left, int top) {
     std::uint8_t* bits = surface.DIBSectionBitsPtr();
     const int width = surface.dib_width();
     const int height = surface.dib_height();
     const int stride = surface.BytesPerScanLine();
     const int pixelBytes = surface.dib_channels() == 3 ? 3 : 4;
-    const int columns = std::min(cell.width(), width - left);
-    for (int row = 0; row < cell.height() && top + row < height; ++row) {
+    for (const Ink& dot : ink) {
+        const int y = top + dot.row;
+        if (y >= height)
+            break; // the rest lies lower still
+        const int x = left + dot.column;
+        if (x < 0 || x >= width)
+            continue;
         // Rows run bottom-up on the surface.
-        std::uint8_t* line = bits + static_cast<std::ptrdiff_t>(height - 1 - top - row) * stride;
-        const auto* source = reinterpret_cast<const QRgb*>(cell.constScanLine(row));
-        for (int column = std::max(0, -left); column < columns; ++column) {
-            const QRgb pixel = source[column];
-            const int alpha = qAlpha(pixel);
-            if (alpha == 0)
-                continue;
-            std::uint8_t* target = line + pixelBytes * (left + column);
-            const int keep = 255 - alpha;
-            target[0] = static_cast<std::uint8_t>(qBlue(pixel) + (target[0] * keep + 127) / 255);
-            target[1] = static_cast<std::uint8_t>(qGreen(pixel) + (target[1] * keep + 127) / 255);
-            target[2] = static_cast<std::uint8_t>(qRed(pixel) + (target[2] * keep + 127) / 255);
-        }
+        std::uint8_t* target =
+            bits + static_cast<std::ptrdiff_t>(height - 1 - y) * stride + pixelBytes * x;
+        const int keep = dot.keep;
+        target[0] = static_cast<std::uint8_t>(dot.blue + (target[0] * keep + 127) / 255);
+        target[1] = static_cast<std::uint8_t>(dot.green + (target[1] * keep + 127) / 255);
+        target[2] = static_cast<std::uint8_t>(dot.red + (target[2] * keep + 127) / 255);
     }
 }
 
 void FrameOverlay::draw(cDIBSection& surface, const QString& dateText, const QString& cameraName) {
     if (!surface.DIBSectionBitsPtr())
         return;
-    if (date_.cell.isNull() || date_.text != dateText)
+    if (!date_.rendered || date_.text != dateText)
         render(date_, dateText);
-    if (name_.cell.isNull() || name_.text != cameraName)
+    if (!name_.rendered || name_.text != cameraName)
         render(name_, cameraName);
-    blend(surface, date_.cell, 4 - CellMargin, 7);
-    blend(surface, name_.cell, 4 - CellMargin, 21);
+    blend(surface, date_.ink, 4 - CellMargin, 7);
+    blend(surface, name_.ink, 4 - CellMargin, 21);
 }
 
 QString generalDateText(const QDateTime& when, const QLocale& locale) {

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QLocale>
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -18,18 +20,26 @@ void copyFrameToSurface(const platform::capture::GrabbedFrame& frame, cDIBSectio
 // Draws the date line at (4, 7) and the camera name at (4, 21) from the picture's top-left
 // corner, each the top of its text cell, in green on a transparent background with the default
 // font. Text beyond the surface's edge is cut. Each line is laid out once per text and blended
-// onto every frame, so a frame costs a blend of the text cells only.
+// onto every frame, so a frame costs a blend of the text's covered pixels only.
 class FrameOverlay {
 public:
     void draw(cDIBSection& surface, const QString& dateText, const QString& cameraName);
 
 private:
+    // A pixel the text covers: the text's colour times its coverage, and what of the picture
+    // stays (255 - coverage).
+    struct Ink {
+        int row;
+        int column;
+        std::uint8_t blue, green, red, keep;
+    };
     struct Line {
         QString text;
-        QImage cell; // premultiplied, the text's colour times its coverage
+        bool rendered = false;
+        std::vector<Ink> ink; // row by row
     };
     static void render(Line& line, const QString& text);
-    static void blend(cDIBSection& surface, const QImage& cell, int left, int top);
+    static void blend(cDIBSection& surface, const std::vector<Ink>& ink, int left, int top);
 
     Line date_;
     Line name_;

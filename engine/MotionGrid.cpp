@@ -56,22 +56,31 @@ std::int16_t MotionGrid::scan(const platform::capture::GrabbedFrame& frame,
     const int right = std::min({frame.width(), width_, mask.width()}) - 1;
     const int top = std::min({frame.height(), height_, mask.height()}) - 1;
     const auto* maskBytes = reinterpret_cast<const std::uint8_t*>(mask.bytes().constData());
+    // The rounded luminance differs from the reference by more than maxColorDiff exactly when
+    // the weighted sum lies more than 255 maxColorDiff + 127 from 255 times the reference.
+    const int limit = 255 * settings.maxColorDiff + 127;
     std::int16_t level = 0;
-    // Row by row, in the memory order of the frame, the mask and the reference; the level is
-    // the same in any order.
+    changed_.resize(static_cast<std::size_t>(std::max(right / step, 0)) + 1);
+    // Row by row, in the memory order of the frame, the mask and the reference: first which
+    // points changed, without a branch per point; then the neighbours of the changed ones. The
+    // level is the same in any order, as a changed point's count looks at its own reference
+    // and the frame only.
     for (int y = step; y <= top; y += step) {
         const std::uint8_t* pixels = pixelAt(frame, 0, y);
         const std::uint8_t* excluded = maskBytes + static_cast<std::ptrdiff_t>(y) * mask.width();
         std::int16_t* reference = &ref(0, y);
+        std::size_t count = 0;
         for (int x = step; x <= right; x += step) {
-            if (excluded[x] == DetectionMask::Excluded)
-                continue;
-            const int value = roundedLuminance(pixels + 3 * x);
-            if (std::abs(value - reference[x]) <= settings.maxColorDiff)
-                continue;
+            const int difference = weightedSum(pixels + 3 * x) - 255 * reference[x];
+            const bool isChanged = (difference > limit) | (difference < -limit);
+            changed_[count] = x;
+            count += static_cast<std::size_t>(isChanged & (excluded[x] != DetectionMask::Excluded));
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const int x = changed_[i];
             // The neighbour count below compares with the new reference.
             if (!settings.compareFirst)
-                reference[x] = static_cast<std::int16_t>(value);
+                reference[x] = static_cast<std::int16_t>(roundedLuminance(pixels + 3 * x));
             // Nothing raises the level past all eight neighbours.
             if (level == MaxLevel)
                 continue;

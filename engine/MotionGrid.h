@@ -62,6 +62,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::int16_t> reference_;
+    // The columns of one row's changed points, kept between scans.
+    std::vector<int> changed_;
 };
 
 } // namespace engine

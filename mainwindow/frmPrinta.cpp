@@ -12,8 +12,6 @@ frmPrinta::frmPrinta(engine::TraceLog& log, QWidget* parent)
     text1_->setObjectName(QStringLiteral("Text1"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text1_);
-    for (const QString& line : log_.lines())
-        traceLineAdded(line);
     log_.setViewer(this);
 }
 
@@ -22,17 +20,49 @@ frmPrinta::~frmPrinta() {
         log_.setViewer(nullptr);
 }
 
+QPlainTextEdit* frmPrinta::Text1() const {
+    catchUp();
+    return text1_;
+}
+
 QString frmPrinta::text() const {
+    catchUp();
     QString plain = text1_->toPlainText();
     plain.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return plain;
 }
 
-void frmPrinta::traceCleared() {
+void frmPrinta::showEvent(QShowEvent* event) {
+    catchUp();
+    QWidget::showEvent(event);
+}
+
+void frmPrinta::catchUp() const {
+    if (!behind_)
+        return;
+    behind_ = false;
     text1_->clear();
+    QTextCursor cursor = text1_->textCursor();
+    cursor.insertText(log_.text());
+    text1_->setTextCursor(cursor);
+}
+
+void frmPrinta::traceCleared() {
+    if (isVisible())
+        text1_->clear();
+    else
+        behind_ = true;
 }
 
 void frmPrinta::traceLineAdded(const QString& line) {
+    if (!isVisible()) {
+        behind_ = true;
+        return;
+    }
+    if (behind_) {
+        catchUp(); // the trace holds this line already
+        return;
+    }
     QTextCursor cursor = text1_->textCursor();
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(line + QStringLiteral("\r\n"));

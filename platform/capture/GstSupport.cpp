@@ -3,6 +3,8 @@
 #include "common/RuntimeError.h"
 
 #include <cstring>
+#include <libyuv/convert_from_argb.h>
+#include <libyuv/planar_functions.h>
 #include <mutex>
 
 namespace platform::capture::gst {
@@ -110,21 +112,17 @@ void attachSlotProbe(GstPad* pad, std::shared_ptr<FrameSlot> slot) {
 }
 
 namespace {
-// 32-bit pixels to 24-bit BGR; the offsets say where blue, green and red lie in a pixel.
-template <int Blue, int Green, int Red>
-void packRow(std::uint8_t* __restrict to, const std::uint8_t* __restrict from, int width) {
-    if constexpr (Blue == 0 && Green == 1 && Red == 2) {
-        // Four bytes at a time; each pixel's fourth byte is overwritten by the next pixel.
-        for (int x = 0; x + 1 < width; ++x, from += 4, to += 3)
-            std::memcpy(to, from, 4);
-        if (width > 0)
-            std::memcpy(to, from, 3);
-        return;
-    }
-    for (int x = 0; x < width; ++x, from += 4, to += 3) {
-        to[0] = from[Blue];
-        to[1] = from[Green];
-        to[2] = from[Red];
+// xRGB to 24-bit BGR, a pixel at a time: only big-endian screens deliver it.
+void packXrgbRows(std::uint8_t* target, int targetStride, const std::uint8_t* source,
+                  int sourceStride, int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* to = target + qsizetype(height - 1 - y) * targetStride;
+        const std::uint8_t* from = source + qsizetype(y) * sourceStride;
+        for (int x = 0; x < width; ++x, from += 4, to += 3) {
+            to[0] = from[3];
+            to[1] = from[2];
+            to[2] = from[1];
+        }
     }
 }
 } // namespace
@@ -134,9 +132,8 @@ std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo
     GstVideoInfo format = info;
     GstVideoFrame frame;
     const GstVideoFormat pixels = GST_VIDEO_INFO_FORMAT(&format);
-    const bool packed = pixels == GST_VIDEO_FORMAT_BGR;
-    const auto pack = pixels == GST_VIDEO_FORMAT_xRGB ? packRow<3, 2, 1> : packRow<0, 1, 2>;
-    if ((!packed && pixels != GST_VIDEO_FORMAT_BGRx && pixels != GST_VIDEO_FORMAT_xRGB) ||
+    if ((pixels != GST_VIDEO_FORMAT_BGR && pixels != GST_VIDEO_FORMAT_BGRx &&
+         pixels != GST_VIDEO_FORMAT_xRGB) ||
         !gst_video_frame_map(&frame, &format, buffer, GST_MAP_READ))
         throw common::RuntimeError(5, QStringLiteral("The video frame cannot be read"));
     const int width = GST_VIDEO_FRAME_WIDTH(&frame);
@@ -151,17 +148,24 @@ std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo
     QByteArray& copy = storage ? *storage : fresh;
     if (copy.size() != size || !copy.isDetached())
         copy = QByteArray(size, Qt::Uninitialized);
-    // Every byte is written: the pixels, and the row padding as zeros.
     auto* target = reinterpret_cast<std::uint8_t*>(copy.data());
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = target + qsizetype(height - 1 - y) * stride;
-        const std::uint8_t* from = source + qsizetype(y) * sourceStride;
-        if (packed)
-            std::memcpy(row, from, rowBytes);
-        else
-            pack(row, from, width);
-        std::memset(row + rowBytes, 0, std::size_t(stride) - rowBytes);
+    // A negative height turns the rows bottom-up on the way.
+    switch (pixels) {
+    case GST_VIDEO_FORMAT_BGR:
+        libyuv::CopyPlane(source, sourceStride, target, stride, int(rowBytes), -height);
+        break;
+    case GST_VIDEO_FORMAT_BGRx: // libyuv's ARGB to its RGB24: B, G, R in memory
+        libyuv::ARGBToRGB24(source, sourceStride, target, stride, width, -height);
+        break;
+    default:
+        packXrgbRows(target, stride, source, sourceStride, width, height);
+        break;
     }
+    // Every byte is written: the row padding as zeros.
+    if (std::size_t(stride) != rowBytes)
+        for (int y = 0; y < height; ++y)
+            std::memset(target + qsizetype(y) * stride + rowBytes, 0,
+                        std::size_t(stride) - rowBytes);
     gst_video_frame_unmap(&frame);
     // The frame shares the storage's memory until it goes.
     return std::make_shared<GrabbedFrame>(width, height, copy, stride);

@@ -87,6 +87,34 @@ TEST_F(TcpStreamSocketTest, AcceptedRequestCarriesBytesBothWays) {
     EXPECT_EQ(peer.readAll(), QByteArray("\x00\x01\xff", 3));
 }
 
+// Flushes in one turn go out together; what was written before a shutdown or a disconnect
+// reaches the peer all the same.
+TEST_F(TcpStreamSocketTest, FlushedOutputReachesThePeerThroughShutdownAndDisconnect) {
+    for (const bool disconnecting : {false, true}) {
+        SCOPED_TRACE(disconnecting ? "disconnect" : "shutdown");
+        connectPeer();
+        QByteArray expected;
+        for (int part = 0; part < 5; ++part) {
+            const QByteArray bytes = QByteArray(1000 + part, char('a' + part));
+            link.write(bytes);
+            link.flush();
+            expected += bytes;
+        }
+        if (disconnecting)
+            link.disconnect();
+        else
+            link.shutdown(StreamSocket::Shutdown::Both);
+        QByteArray received;
+        ASSERT_TRUE(waitUntil([&] {
+            received += peer.readAll();
+            return received.size() >= expected.size();
+        }));
+        EXPECT_EQ(received, expected);
+        peer.abort();
+        link.disconnect();
+    }
+}
+
 TEST_F(TcpStreamSocketTest, BytesSentBeforeTheAcceptAreReported) {
     peer.connectToHost(loopback, static_cast<quint16>(listener.localPort()));
     ASSERT_TRUE(waitUntil([&] { return !listenerEvents.requests.isEmpty(); }));
