@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionFocusRect>
 
 namespace mainwindow {
@@ -108,8 +109,12 @@ void PictureButton::paintEvent(QPaintEvent*) {
         break;
     }
     QPixmap pixmap = picture(picture_, pictureSize_);
-    if (!isEnabled())
-        pixmap = style()->generatedIconPixmap(QIcon::Disabled, pixmap, nullptr);
+    if (!isEnabled()) {
+        // The style greys the picture with the button's own palette.
+        QStyleOption option;
+        option.initFrom(this);
+        pixmap = style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+    }
     painter.drawPixmap(pictureRect, pixmap);
 
     if (!captionRect.isEmpty()) {

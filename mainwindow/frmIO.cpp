@@ -355,6 +355,13 @@ void frmIO::Form_Load() {
     }
 }
 
+void frmIO::Form_Unload() {
+    model_.Form_Unload();
+    // The program ends with its last window: the window goes, and with it its port.
+    model_.Release();
+    hide();
+}
+
 void frmIO::showWindow() {
     show();
     raise();

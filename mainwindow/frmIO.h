@@ -42,7 +42,7 @@ public:
     // X10Window
     void setHost(engine::X10WindowHost* host) override;
     void Form_Load() override;
-    void Form_Unload() override { model_.Form_Unload(); }
+    void Form_Unload() override;
     void Release() override { model_.Release(); }
     void StartSensor() override { model_.StartSensor(); }
     void EnableSensor() override { model_.EnableSensor(); }

@@ -8,6 +8,7 @@
 #include "mainwindow/IndicatorLamp.h"
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/PictureButton.h"
 #include "mainwindow/PxRSA_Encode.h"
 #include "mainwindow/WebServiceAlert.h"
 #include "mainwindow/frmArea.h"
@@ -871,4 +872,29 @@ TEST_F(X10EndToEnd, ASensorAlarmSwitchesTheAppliancesAndAViewerSwitchesOne) {
     viewer.sendText(13, QStringLiteral("B07on"));
     EXPECT_TRUE(viewer.quietFor(200));
     EXPECT_EQ(device.transcript(), QString());
+}
+
+// Exit with the X10 window and the camera's settings form open: the unload closes every window
+// of the program and the X10 port, so the program ends.
+TEST_F(X10EndToEnd, ExitWithTheX10WindowOpenEndsTheProgram) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    frmDisplay window(x10Services());
+    ASSERT_TRUE(window.Form_Load());
+    window.show();
+    awaitCamera(window);
+    window.ControlTab().Sb[4]->click(); // "Sensor Setting"
+    window.Cam[0]->click();
+    ASSERT_TRUE(io.isVisible());
+    ASSERT_TRUE(port.isOpen());
+
+    window.Butt[0]->click(); // "Exit"
+    for (int i = 0; i < 10 && window.isVisible(); ++i)
+        tick();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(io.isVisible());
+    EXPECT_FALSE(port.isOpen());
+    // No window left open: the application's last window has closed.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible()) << top->objectName().toStdString();
 }

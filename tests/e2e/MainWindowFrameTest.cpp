@@ -182,6 +182,32 @@ TEST_F(MainWindowFrame, SettingsPanelTakesThePlaceOfTheLiveVideo) {
     window->CameraWorker(0)->isEnable = true;
 }
 
+// Detection disables the whole panel: the panel paints with its disabled picture buttons
+// whether it is opened after the count-down or was open when the count-down ended.
+TEST_F(MainWindowFrame, SettingsPanelPaintsWhileDetectingInEitherOrder) {
+    for (const bool panelFirst : {false, true}) {
+        SCOPED_TRACE(panelFirst ? "panel, then Start" : "Start, then panel");
+        auto window = openWithCamera();
+        if (panelFirst)
+            window->ARButton8->click();
+        window->Start_Button->click();
+        for (int i = 0; i < 12 && window->Startnow() != RunDetecting; ++i) {
+            tick();
+            window->grab();
+        }
+        ASSERT_EQ(window->Startnow(), RunDetecting);
+        if (!panelFirst)
+            window->ARButton8->click();
+        MainSettings& panel = window->ControlTab();
+        ASSERT_TRUE(panel.isVisible());
+        EXPECT_FALSE(panel.isEnabled());
+        EXPECT_FALSE(window->grab().isNull());
+        QCoreApplication::processEvents();
+        window->Start_Button->click(); // Stop
+        tick();
+    }
+}
+
 TEST_F(MainWindowFrame, ColourSchemeCoversEveryControlKind) {
     auto window = openWithCamera();
     const QColor teal(9, 95, 127);
