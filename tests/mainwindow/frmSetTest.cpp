@@ -1,4 +1,5 @@
 #include "mainwindow/frmSet.h"
+#include "engine/TraceLog.h"
 #include "mainwindow/WeekScheduleRow.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
@@ -738,6 +739,54 @@ TEST_F(CameraFormTest, ScheduleRowTakesMouseEvents) {
     QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(20 * w + 1, 5));
     EXPECT_EQ(slotsOf(*form, 1), slotsText(0, 19));
     EXPECT_EQ(form->Frame10->title(), QStringLiteral("3 : 20"));
+}
+
+// The week schedule is kept with the camera's record: what was drawn is drawn again at the next
+// start, and the worker reads the same slots.
+TEST_F(CameraFormTest, AScheduleDrawnSavedAndLoadedIsTheSameDrawing) {
+    std::array<QString, 3> drawn;
+    {
+        auto form = loadForm();
+        form->PictWeek_MouseDown(0, 30);
+        form->PictWeek_MouseMove(0, 60);
+        form->PictWeek_MouseUp();
+        form->PictWeek_MouseDown(1, 0);
+        form->PictWeek_MouseUp();
+        form->Command7[0]->click();
+        form->PictWeek_MouseDown(2, 100);
+        form->PictWeek_MouseMove(2, 120);
+        form->PictWeek_MouseUp();
+        for (int row = 0; row < 3; ++row)
+            drawn[row] = slotsOf(*form, row);
+        form->save_setting();
+    }
+    EXPECT_EQ(store.stored("ScheduleSaturday0"), QString(144, '0'));
+    EXPECT_EQ(store.stored("ScheduleWeekDay0"), QString(60, '1') + QString(84, '0'));
+    auto form = loadForm();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(slotsOf(*form, row), drawn[row]) << row;
+        EXPECT_EQ(form->PictWeek[row]->slotsText(),
+                  form->record().value(engine::CameraSettings::ScheduleKeys[row]))
+            << row;
+    }
+}
+
+// A stored row that does not read as a day of slots loads wholly active, said once; the other
+// rows load as stored.
+TEST_F(CameraFormTest, AnUnreadableScheduleRowLoadsWholeDayActive) {
+    store.seed("ScheduleWeekDay0", QString(143, '0'));
+    store.seed("ScheduleSaturday0", QString(144, '0'));
+    store.seed("ScheduleSunday0", QString(143, '0') + "x");
+    engine::traceLog().add("before");
+    const qsizetype before = engine::traceLog().lines().size();
+    auto form = loadForm();
+    const QStringList traced = engine::traceLog().lines().mid(before);
+    EXPECT_EQ(slotsOf(*form, 0), slotsText(0, 143));
+    EXPECT_EQ(slotsOf(*form, 1), slotsText(1, 0));
+    EXPECT_EQ(slotsOf(*form, 2), slotsText(0, 143));
+    ASSERT_EQ(traced.size(), 2) << traced.join('\n').toStdString();
+    EXPECT_TRUE(traced[0].contains("ScheduleWeekDay0"));
+    EXPECT_TRUE(traced[1].contains("ScheduleSunday0"));
 }
 
 } // namespace
