@@ -8,7 +8,8 @@
 #include "mainwindow/FormHelpers.h"
 #include "mainwindow/IndicatorLamp.h"
 #include "mainwindow/PictureButton.h"
-#include "mainwindow/VoipPortBoxes.h"
+#include "mainwindow/PortBox.h"
+#include "mainwindow/RecordBinding.h"
 #include "mainwindow/frmSet.h"
 #include "platform/ui/Dialogs.h"
 
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <exception>
@@ -38,13 +40,6 @@ const QString SelectModem = QStringLiteral("Select Modem");
 template <typename Widget> Widget* named(Widget* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-QLineEdit* textBox(const char* name, int maxLength = 0) {
-    auto* box = named(new QLineEdit, name);
-    if (maxLength > 0)
-        installTyping(box, KeyRule::AnyCharacter, maxLength);
-    return box;
 }
 
 QWidget* page(std::initializer_list<std::pair<QString, QWidget*>> rows) {
@@ -62,16 +57,13 @@ QWidget* page(std::initializer_list<std::pair<QString, QWidget*>> rows) {
     return widget;
 }
 
-bool storedCheck(const QString& text, std::int16_t fallback) {
-    return storedInt16(text, fallback) != 0;
-}
 } // namespace
 
 MainSettings::MainSettings(platform::settings::SettingsStore& store, MainSettingsHost& host,
                            const InstallationSettings& installation, const QString& appFolder,
                            platform::ui::Dialogs& dialogs, QWidget* parent)
-    : QFrame(parent), settings_(store), host_(host), installation_(installation),
-      appFolder_(appFolder), dialogs_(dialogs) {
+    : QFrame(parent), store_(store), host_(host), installation_(installation),
+      appFolder_(appFolder), dialogs_(dialogs), record_(installation, appFolder) {
     setObjectName(QStringLiteral("ControlTab"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -96,6 +88,47 @@ MainSettings::MainSettings(platform::settings::SettingsStore& store, MainSetting
     layout->addWidget(buildSideBar());
     layout->addWidget(pageArea, 1);
     showPage(0);
+    bindRecord();
+}
+
+QLineEdit* MainSettings::textBox(const char* name, const char* key) {
+    auto* box = named(new QLineEdit, name);
+    if (key) {
+        const int maxLength = record_.keyOf(QLatin1String(key)).maxLength;
+        if (maxLength > 0)
+            installTyping(box, KeyRule::AnyCharacter, maxLength);
+    }
+    return box;
+}
+
+void MainSettings::bindRecord() {
+    binding_ = new RecordBinding(record_, this);
+    binding_->bind(QStringLiteral("Signal"), Combo4);
+    binding_->bind(QStringLiteral("isp"), Combo1);
+    binding_->bind(QStringLiteral("login"), login_name);
+    binding_->bind(QStringLiteral("psw"), password);
+    binding_->bind(QStringLiteral("redial"), Text6);
+    binding_->bind(QStringLiteral("DBpath"), Text2);
+    binding_->bind(QStringLiteral("start_detect"), Text3);
+    binding_->bind(QStringLiteral("RemoteAllow"), Check2);
+    binding_->bind(QStringLiteral("MaxConnect"), Text7);
+    binding_->bind(QStringLiteral("RemotePort0"), VoipPort0);
+    binding_->bind(QStringLiteral("RemotePw0"), VoipPassword0);
+    binding_->bind(QStringLiteral("check1"), Check1);
+    binding_->bind(QStringLiteral("check3"), Check3);
+    binding_->bind(QStringLiteral("check5"), Check5);
+    binding_->bind(QStringLiteral("check6"), Check6);
+    binding_->bind(QStringLiteral("voicemodem"), Combo2);
+    binding_->bind(QStringLiteral("repeatvoice"), Text1);
+    binding_->bind(QStringLiteral("voicephone1"), Text13);
+    binding_->bind(QStringLiteral("voicephone2"), Text15);
+    binding_->bind(QStringLiteral("VideoSize"), Combo3);
+    {
+        // The modem list is filled later; choosing from it is the user's.
+        const QSignalBlocker quiet(Combo2);
+        binding_->show();
+    }
+    showAudioPort();
 }
 
 void MainSettings::showPage(int page) {
@@ -212,15 +245,23 @@ QWidget* MainSettings::buildIndicatorPage() {
     return widget;
 }
 
-NumericBox* MainSettings::addNumericBox(QLineEdit* box, int maxLength, NumberRange range) {
-    auto* numeric = new NumericBox(box, maxLength, std::move(range));
+NumericBox* MainSettings::addNumericBox(QLineEdit* box, const char* key) {
+    auto* numeric = new NumericBox(box, record_.keyOf(QLatin1String(key)));
     numericBoxes_.push_back(numeric);
     return numeric;
 }
 
+PortBox* MainSettings::addPortBox(QLineEdit* box, const char* key) {
+    const engine::SettingKey& entry = record_.keyOf(QLatin1String(key));
+    auto* port = new PortBox(box, entry.minimum, entry.maximum, entry.fallback,
+                             [this](const QString& why) { host_.ShowMess(why); });
+    portBoxes_.push_back(port);
+    return port;
+}
+
 QWidget* MainSettings::buildCountDownPage() {
-    Text3 = textBox("Text3");
-    addNumericBox(Text3, 4, {2, 1000, QStringLiteral("2")});
+    Text3 = textBox("Text3", nullptr);
+    addNumericBox(Text3, "start_detect");
     Check5 = named(new QCheckBox(QStringLiteral("Record Activities")), "Check5");
     connect(Check5, &QCheckBox::pressed, this, [this] { Check5_MouseDown(); });
     ARButton3 = named(new PictureButton(QStringLiteral("ViewLog"), QStringLiteral("View Log"),
@@ -234,13 +275,12 @@ QWidget* MainSettings::buildCountDownPage() {
 QWidget* MainSettings::buildLoginPage() {
     Combo1 = named(new QComboBox, "Combo1");
     Combo1->setEditable(true);
-    login_name = textBox("login_name", 45);
-    password = textBox("password");
+    login_name = textBox("login_name", "login");
+    password = textBox("password", nullptr);
     password->setEchoMode(QLineEdit::Password);
-    installTyping(password, KeyRule::Digits, 8);
-    Text6 = textBox("Text6");
-    Text6->setText(QStringLiteral("42028"));
-    addNumericBox(Text6, 5, {1, 99999, QStringLiteral("7095")});
+    installTyping(password, KeyRule::Digits, record_.keyOf(QStringLiteral("psw")).maxLength);
+    Text6 = textBox("Text6", nullptr);
+    addPortBox(Text6, "redial");
     Check6 = named(new QCheckBox(QStringLiteral("Use Dial up network")), "Check6");
     Check6->installEventFilter(this);
     return page({{QStringLiteral("I S P"), Combo1},
@@ -256,12 +296,12 @@ QWidget* MainSettings::buildVoicePhonePage() {
     Combo2->setEditable(true);
     Combo2->lineEdit()->setReadOnly(true);
     Combo2->setInsertPolicy(QComboBox::NoInsert);
-    Text13 = textBox("Text13", 30);
-    Text15 = textBox("Text15");
+    Text13 = textBox("Text13", "voicephone1");
+    Text15 = textBox("Text15", nullptr);
     Text15->setEchoMode(QLineEdit::Password);
-    addNumericBox(Text15, 5, {0, 99999, installation_.IncomingAccessCode});
-    Text1 = textBox("Text1");
-    addNumericBox(Text1, 3, {0, 99, QStringLiteral("16")});
+    addNumericBox(Text15, "voicephone2");
+    Text1 = textBox("Text1", nullptr);
+    addNumericBox(Text1, "repeatvoice");
     Check1 = named(new QCheckBox(QStringLiteral("Receive Incoming call")), "Check1");
     connect(Check1, &QCheckBox::clicked, this, [this] { Check1_MouseUp(); });
     connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2_Click(); });
@@ -290,7 +330,7 @@ QWidget* MainSettings::buildVoicePhonePage() {
 }
 
 QWidget* MainSettings::buildDataBasePage() {
-    Text2 = textBox("Text2");
+    Text2 = textBox("Text2", "DBpath");
     Command1 = named(new QPushButton(QStringLiteral("..")), "Command1");
     Command1->setFixedWidth(Command1->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -354,16 +394,17 @@ QWidget* MainSettings::buildAboutPage() {
 
 QWidget* MainSettings::buildViewerPage() {
     Check2 = named(new QCheckBox(QStringLiteral("Allow Remote Connect")), "Check2");
-    Text7 = textBox("Text7");
-    addNumericBox(Text7, 2, {1, 99, QStringLiteral("99")});
-    VoipPort0 = textBox("VoipPort0");
-    VoipPort1 = textBox("VoipPort1");
-    new VoipPortBoxes(VoipPort0, VoipPort1, this);
+    Text7 = textBox("Text7", nullptr);
+    addNumericBox(Text7, "MaxConnect");
+    VoipPort0 = textBox("VoipPort0", nullptr);
+    addPortBox(VoipPort0, "RemotePort0")->setAfterCheck([this] { showAudioPort(); });
+    // The audio link is always on the port above the video port.
+    VoipPort1 = textBox("VoipPort1", nullptr);
+    VoipPort1->setReadOnly(true);
+    VoipPort1->setFocusPolicy(Qt::NoFocus);
     Label7_0 = named(new QLabel(QStringLiteral("Video Channel")), "Label7_0");
-    VoipPassword0 = textBox("VoipPassword0", 20);
+    VoipPassword0 = textBox("VoipPassword0", "RemotePw0");
     VoipPassword0->setEchoMode(QLineEdit::Password);
-    // The viewer password is never loaded: every start offers the installation's default.
-    VoipPassword0->setText(installation_.ViewerPassword);
 
     auto* widget = page({{QString(), Check2},
                          {QStringLiteral("Max. number of Remote Connect"), Text7},
@@ -386,7 +427,7 @@ bool MainSettings::eventFilter(QObject* watched, QEvent* event) {
         const bool moved = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
         try {
             if (watched == Check6 && moved)
-                Check6_GotFocus();
+                Check6_GotFocus(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
             else if (watched == Text13 || watched == Text15)
                 // After the box has placed its cursor for the click that gave the focus.
                 QMetaObject::invokeMethod(static_cast<QLineEdit*>(watched), &QLineEdit::selectAll,
@@ -399,76 +440,40 @@ bool MainSettings::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainSettings::LoadMainSettings() {
-    Combo1->setEditText(settings_.get(QStringLiteral("isp")));
-    login_name->setText(settings_.get(QStringLiteral("login")));
-    password->setText(settings_.getSecret(QStringLiteral("psw")));
-    Text2->setText(settings_.get(QStringLiteral("DBpath"), appFolder_));
-    Text3->setText(settings_.get(QStringLiteral("start_detect"), QStringLiteral("2")));
-    Check2->setChecked(storedCheck(settings_.get(QStringLiteral("RemoteAllow"), "1"), 1));
-    Text7->setText(settings_.get(QStringLiteral("MaxConnect"), QStringLiteral("99")));
-    Check1->setChecked(storedCheck(settings_.get(QStringLiteral("check1"), "1"), 1));
-    Check3->setChecked(storedCheck(settings_.get(QStringLiteral("check3"), "0"), 0));
-    Check5->setChecked(storedCheck(settings_.get(QStringLiteral("check5"), "0"), 0));
-    Check6->setChecked(storedCheck(settings_.get(QStringLiteral("check6"), "0"), 0));
-    Text13->setText(settings_.get(QStringLiteral("voicephone1")));
-    Text15->setText(
-        settings_.getSecret(QStringLiteral("voicephone2"), installation_.IncomingAccessCode));
-    Text1->setText(settings_.get(QStringLiteral("repeatvoice"), QStringLiteral("16")));
-    const std::int16_t size = storedInt16(settings_.get(QStringLiteral("VideoSize"), "-1"), -1);
-    if (size >= 0 && size < Combo3->count())
-        Combo3->setCurrentIndex(size);
+    record_.load(store_);
+    const QSignalBlocker quiet(Combo2);
+    binding_->show();
 }
 
 std::int16_t MainSettings::captureSizeChoice() const {
-    return static_cast<std::int16_t>(Combo3->currentIndex());
+    return static_cast<std::int16_t>(record_.number(QStringLiteral("VideoSize")));
 }
 
-void MainSettings::applyPortRule() {
-    // The port boxes' own rule, as when the video box loses the focus.
-    QFocusEvent leave(QEvent::FocusOut, Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(VoipPort0, &leave);
+void MainSettings::showAudioPort() {
+    VoipPort1->setText(QString::number(record_.number(QStringLiteral("RemotePort0")) + 1));
 }
 
 void MainSettings::applyNumericRanges() {
     for (NumericBox* box : numericBoxes_)
         box->apply();
-    applyPortRule();
+    for (PortBox* box : portBoxes_)
+        box->apply();
 }
 
 void MainSettings::SaveMainSettings() {
     applyNumericRanges();
-    settings_.save(QStringLiteral("Signal"), QString::number(Combo4->currentIndex()));
-    settings_.save(QStringLiteral("isp"), Combo1->currentText());
-    settings_.save(QStringLiteral("login"), login_name->text());
-    settings_.saveSecret(QStringLiteral("psw"), password->text());
-    settings_.save(QStringLiteral("redial"), Text6->text());
-    settings_.save(QStringLiteral("DBpath"), Text2->text());
-    settings_.save(QStringLiteral("start_detect"), Text3->text());
-    settings_.save(QStringLiteral("RemoteAllow"), common::boolDigit(Check2->isChecked()));
-    settings_.save(QStringLiteral("MaxConnect"), Text7->text());
-    settings_.save(QStringLiteral("RemotePort0"), VoipPort0->text());
-    settings_.saveSecret(QStringLiteral("RemotePw0"), VoipPassword0->text());
-    settings_.save(QStringLiteral("CompressCodec"), QStringLiteral("0"));
-    settings_.save(QStringLiteral("check1"), common::boolDigit(Check1->isChecked()));
-    settings_.save(QStringLiteral("check3"), common::boolDigit(Check3->isChecked()));
-    settings_.save(QStringLiteral("check5"), common::boolDigit(Check5->isChecked()));
-    settings_.save(QStringLiteral("check6"), common::boolDigit(Check6->isChecked()));
-    settings_.save(QStringLiteral("voicemodem"), QString::number(Combo2->currentIndex()));
-    settings_.save(QStringLiteral("repeatvoice"), Text1->text());
-    settings_.save(QStringLiteral("voicephone1"), Text13->text());
-    settings_.saveSecret(QStringLiteral("voicephone2"), Text15->text());
-    settings_.save(QStringLiteral("VideoSize"), QString::number(Combo3->currentIndex()));
+    record_.save(store_);
 }
 
 void MainSettings::ReloadSetting() {
-    Text3->setText(settings_.get(QStringLiteral("start_detect"), QStringLiteral("2")));
+    for (const char* key : {"start_detect", "login", "psw", "voicephone1"})
+        binding_->show(QLatin1String(key));
     if (frmSet* camera = host_.cameraSettings(0)) {
-        camera->Text5->setText(settings_.get(QStringLiteral("alarm_again0"), QStringLiteral("10")));
-        camera->Check2->setChecked(storedCheck(settings_.get(QStringLiteral("check20"), "0"), 0));
+        camera->showSetting(QStringLiteral("alarm_again"));
+        camera->showSetting(QStringLiteral("check2"));
     }
-    Text13->setText(settings_.get(QStringLiteral("voicephone1")));
     host_.enableVideoTimer();
-    const std::int16_t modem = storedInt16(settings_.get(QStringLiteral("voicemodem"), "-1"), -1);
+    const std::int32_t modem = record_.number(QStringLiteral("voicemodem"));
     if (modem == -1) {
         Combo2->setCurrentIndex(-1);
         Combo2->setEditText(SelectModem);
@@ -478,8 +483,8 @@ void MainSettings::ReloadSetting() {
 }
 
 void MainSettings::LoadRemotePort() {
-    VoipPort0->setText(settings_.get(QStringLiteral("RemotePort0"), QStringLiteral("6000")));
-    applyPortRule();
+    binding_->show(QStringLiteral("RemotePort0"));
+    showAudioPort();
 }
 
 void MainSettings::Check1_MouseUp() {
@@ -549,13 +554,17 @@ void MainSettings::Check5_MouseDown() {
     host_.ShowMess(QStringLiteral("Record Norvik activities to file Sentiv.log"));
 }
 
-void MainSettings::Check6_GotFocus() {
+// The click that gave the focus toggles the box back; the keyboard only moves the focus, so
+// then the box is left as it is and only the message is shown.
+void MainSettings::Check6_GotFocus(bool byKeyboard) {
     if (!Check6->isChecked() && Combo1->count() == 0) {
         host_.ShowMess(QStringLiteral("No Dialup Account available."));
-        Check6->setChecked(true);
+        if (!byKeyboard)
+            Check6->setChecked(true);
     } else if ((!Check6->isChecked() && login_name->text().isEmpty()) ||
                password->text().isEmpty()) {
-        Check6->setChecked(true);
+        if (!byKeyboard)
+            Check6->setChecked(true);
         host_.ShowMess(QStringLiteral("Enter login name and password."));
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mainwindow/InstallationSettings.h"
-#include "mainwindow/StoredSettings.h"
+#include "mainwindow/MainWindowSettings.h"
 #include "mainwindow/TextBoxRules.h"
 #include "platform/capture/AviFile.h"
 
@@ -26,6 +26,8 @@ namespace mainwindow {
 class frmSet;
 class IndicatorLamp;
 class PictureButton;
+class PortBox;
+class RecordBinding;
 
 // What the settings panel needs of the main window around it.
 class MainSettingsHost {
@@ -55,7 +57,8 @@ struct CameraIndicatorRow {
 
 // The main window's settings panel `ControlTab`: a side bar of picture buttons beside the
 // pages `sf`, one shown at a time (the camera indicators, the program-wide settings, the about
-// page). The settings are loaded once at start-up and saved at unload.
+// page). The pages are a view of the main window's settings record, which is loaded once at
+// start-up and saved at unload.
 class MainSettings : public QFrame {
     Q_OBJECT
 public:
@@ -87,12 +90,17 @@ public:
     std::array<QLabel*, AboutLabelCount> lblAbout{};
     std::array<CameraIndicatorRow, CameraCount> indicators{};
 
+    MainWindowSettings& record() { return record_; }
+    const MainWindowSettings& record() const { return record_; }
+
+    // Loads the record and shows it.
     void LoadMainSettings();
-    // Applies every numeric box's range first, then writes the panel's keys.
+    // Applies every numeric box's range first, then writes the record.
     void SaveMainSettings();
-    // Loads again what the wizard writes, starts the main loop timer and selects the saved modem.
+    // Shows again what the wizard changed in the records, starts the main loop timer and
+    // selects the saved modem.
     void ReloadSetting();
-    // The video port box from "RemotePort0", kept valid, and the audio port one above it.
+    // The video port box, and the audio port one above it.
     void LoadRemotePort();
     // The size index chosen in Combo3 and stored; -1 while none is.
     std::int16_t captureSizeChoice() const;
@@ -152,28 +160,34 @@ private:
     QWidget* buildAboutPage();
     QWidget* buildViewerPage();
     QFrame* addPage(int index, const QString& title, QWidget* content, int helpButton = -1);
-    NumericBox* addNumericBox(QLineEdit* box, int maxLength, NumberRange range);
+    QLineEdit* textBox(const char* name, const char* key);
+    NumericBox* addNumericBox(QLineEdit* box, const char* key);
+    PortBox* addPortBox(QLineEdit* box, const char* key);
+    void bindRecord();
     void applyNumericRanges();
-    void applyPortRule();
+    void showAudioPort();
 
     void Check1_MouseUp();
     void Combo2_Click();
     void Check5_MouseDown();
-    void Check6_GotFocus();
+    void Check6_GotFocus(bool byKeyboard);
     void ARButton5_Click();
     void Command3_Click(int index);
     void Command1_Click();
     void ARButton3_Click();
     void lblAbout_Click(int index);
 
-    StoredSettings settings_;
+    platform::settings::SettingsStore& store_;
     MainSettingsHost& host_;
     InstallationSettings installation_;
     QString appFolder_;
     platform::ui::Dialogs& dialogs_;
     QStackedLayout* pages_ = nullptr;
     int currentPage_ = 0;
+    MainWindowSettings record_;
+    RecordBinding* binding_ = nullptr;
     std::vector<NumericBox*> numericBoxes_;
+    std::vector<PortBox*> portBoxes_;
     platform::capture::QtCompressorDialog qtCompressorDialog_;
     platform::capture::CompressorDialog* compressorDialog_ = &qtCompressorDialog_;
 };

@@ -103,7 +103,6 @@ bool SurveillanceSystem::load() {
 }
 
 void SurveillanceSystem::loadCameras() {
-    StoredSettings stored(services_.store);
     for (int cam = 0; cam < CameraCount; ++cam) {
         const auto index = static_cast<std::size_t>(cam);
         CameraForm& form = view_.loadCameraForm(static_cast<std::int16_t>(cam));
@@ -122,9 +121,7 @@ void SurveillanceSystem::loadCameras() {
         w->DetectStep = captureSize_.DetectStep();
         form.setDateOverlaySink([w](bool on) { w->setDateOverlay(on); });
 
-        form.setDateOverlay(
-            storedInt16(stored.get(QStringLiteral("check13%1").arg(cam), QStringLiteral("1")), 1) !=
-            0);
+        // The camera's record holds "Display Time/Date" since its form loaded.
         w->setDateOverlay(form.dateOverlay());
 
         services_.x10.addCameraChoice(w->Camname);

@@ -101,6 +101,9 @@ NumericBox::NumericBox(QLineEdit* box, int maxLength, NumberRange range)
     box->installEventFilter(this);
 }
 
+NumericBox::NumericBox(QLineEdit* box, const engine::SettingKey& key)
+    : NumericBox(box, key.maxLength, {key.minimum, key.maximum, key.leaveFallback()}) {}
+
 void NumericBox::apply() {
     box_->setText(checkedNumberText(box_->text(), range_));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SettingsRecord.h"
+
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -37,6 +39,8 @@ class NumericBox : public QObject {
     Q_OBJECT
 public:
     NumericBox(QLineEdit* box, int maxLength, NumberRange range);
+    // The length and range of a record's key.
+    NumericBox(QLineEdit* box, const engine::SettingKey& key);
 
     void apply();
     // Runs after the range check on losing the focus (a coupling with another box).

@@ -20,6 +20,23 @@ void WeekScheduleRow::fill(int from, int to, bool active) {
         return;
     std::fill(columns_.begin() + left, columns_.begin() + right + 1, active);
     update();
+    emit changed();
+}
+
+QString WeekScheduleRow::slotsText() const {
+    QString text(Slots, u'0');
+    for (int slot = 0; slot < Slots; ++slot)
+        if (columns_[static_cast<std::size_t>(slot)])
+            text[slot] = u'1';
+    return text;
+}
+
+void WeekScheduleRow::setSlotsText(const QString& text) {
+    for (int slot = 0; slot < Slots; ++slot)
+        columns_[static_cast<std::size_t>(slot)] = slot < text.size() && text[slot] == u'1';
+    columns_[LastColumn] = columns_[LastColumn - 1];
+    update();
+    emit changed();
 }
 
 QSize WeekScheduleRow::sizeHint() const {

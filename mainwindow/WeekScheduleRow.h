@@ -25,10 +25,16 @@ public:
     bool slotActive(int slot) const {
         return slot >= 0 && slot <= LastColumn && columns_[static_cast<std::size_t>(slot)];
     }
+    // The day's slots as stored: "1" for an active slot, "0" for another.
+    QString slotsText() const;
+    // Draws the slots of a stored text; the column after the last slot follows the last slot.
+    void setSlotsText(const QString& text);
 
     QSize sizeHint() const override;
 
 signals:
+    // The drawing changed.
+    void changed();
     // x in columns, not clamped.
     void mousePressed(double x);
     void mouseMoved(double x);

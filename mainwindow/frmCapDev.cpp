@@ -1,5 +1,7 @@
 #include "mainwindow/frmCapDev.h"
 
+#include "common/Conversions.h"
+
 #include "mainwindow/TextBoxRules.h"
 
 #include "common/ErrorGuards.h"
@@ -50,8 +52,11 @@ QLabel* explanation(const QString& text) {
 }
 } // namespace
 
-frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host, QWidget* parent)
-    : QDialog(parent), store_(store), settings_(store), host_(host) {
+frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
+                     MainWindowSettings& mainRecord, engine::CameraSettings& cameraRecord,
+                     QWidget* parent)
+    : QDialog(parent), store_(store), settings_(store), host_(host), mainRecord_(mainRecord),
+      cameraRecord_(cameraRecord) {
     setObjectName(QStringLiteral("frmCapDev"));
     setWindowTitle(QStringLiteral("Config Wizard"));
 
@@ -159,7 +164,17 @@ void frmCapDev::setSkipModem() {
     Combo2->setEnabled(false);
 }
 
+void frmCapDev::showRecords() {
+    Text5->setText(mainRecord_.value(QStringLiteral("start_detect")));
+    Text4->setText(cameraRecord_.value(QStringLiteral("alarm_again")));
+    Check1->setChecked(cameraRecord_.checked(QStringLiteral("check2")));
+    const std::int32_t modem = mainRecord_.number(QStringLiteral("voicemodem"));
+    Combo2->setCurrentIndex(modem >= 0 && modem < Combo2->count() ? modem : -1);
+    Text3->setText(mainRecord_.value(QStringLiteral("voicephone1")));
+}
+
 void frmCapDev::SkipChoiceWebcam() {
+    showRecords();
     OKButton[0]->setEnabled(true);
     OKButton[1]->setEnabled(true);
     skipWebcam_ = true;
@@ -202,17 +217,26 @@ void frmCapDev::finish() {
         text4Rule_->apply();
         if (!skipWebcam_)
             settings_.save(QStringLiteral("cap_driver_index0"), Combo1->currentText());
-        settings_.save(QStringLiteral("start_detect"), Text5->text());
-        settings_.save(QStringLiteral("alarm_again0"), Text4->text());
+        keep(mainRecord_, QStringLiteral("start_detect"), Text5->text());
+        keep(cameraRecord_, QStringLiteral("alarm_again"), Text4->text());
         if (!skipModem_) {
-            settings_.save(QStringLiteral("check20"), Check1->isChecked() ? "1" : "0");
-            settings_.save(QStringLiteral("voicemodem"), QString::number(Combo2->currentIndex()));
-            settings_.save(QStringLiteral("voicephone1"), Text3->text());
+            keep(cameraRecord_, QStringLiteral("check2"), common::boolDigit(Check1->isChecked()));
+            keep(mainRecord_, QStringLiteral("voicemodem"),
+                 QString::number(Combo2->currentIndex()));
+            keep(mainRecord_, QStringLiteral("voicephone1"), Text3->text());
         }
         SaveProblem->hide();
         host_.ReloadSetting();
     }
     accept();
+}
+
+void frmCapDev::keep(engine::SettingsRecord& record, const QString& key, const QString& value) {
+    // The first run writes every value, so that the next start is no first run.
+    if (skipWebcam_ && record.value(key) == value)
+        return;
+    record.setValue(key, value);
+    record.saveKey(store_, key);
 }
 
 void frmCapDev::reject() {

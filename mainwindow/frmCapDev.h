@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CameraSettings.h"
+#include "mainwindow/MainWindowSettings.h"
 #include "mainwindow/StoredSettings.h"
 
 #include <QDialog>
@@ -27,14 +29,20 @@ public:
 };
 
 // The configuration wizard "Config Wizard": capture device, count-down, re-alarm interval and
-// phone alert. Loaded once per run and only hidden between showings; closing it is a cancel.
+// phone alert. Each showing starts from the values of the main window's record and camera 0's;
+// the finish changes those records and writes what it changed. Loaded once per run and only
+// hidden between showings; closing it is a cancel.
 class frmCapDev : public QDialog {
     Q_OBJECT
 public:
     static constexpr std::int16_t FinishedPage = 4;
 
     frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
+              MainWindowSettings& mainRecord, engine::CameraSettings& cameraRecord,
               QWidget* parent = nullptr);
+
+    // Shows the records' current values; each showing begins with this.
+    void showRecords();
 
     // No voice modem exists: the phone page's values are not saved.
     void setSkipModem();
@@ -66,10 +74,14 @@ private:
     void Combo1_Click();
     void finish();
     void showSaveProblem(const QString& failure);
+    // Changes a record's value and writes it; on the first run every value is written.
+    void keep(engine::SettingsRecord& record, const QString& key, const QString& value);
 
     platform::settings::SettingsStore& store_;
     StoredSettings settings_;
     WizardHost& host_;
+    MainWindowSettings& mainRecord_;
+    engine::CameraSettings& cameraRecord_;
     NumericBox* text5Rule_;
     NumericBox* text4Rule_;
     bool deviceChosen_ = false;

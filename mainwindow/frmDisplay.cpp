@@ -1,5 +1,6 @@
 #include "mainwindow/frmDisplay.h"
 
+#include "common/ErrorNumbers.h"
 #include "common/RuntimeError.h"
 #include "engine/TraceLog.h"
 #include "engine/cCheck.h"
@@ -307,7 +308,12 @@ void frmDisplay::ReloadSetting() {
 }
 
 void frmDisplay::loadWizard() {
-    wizard_ = std::make_unique<frmCapDev>(services_.store, static_cast<WizardHost&>(*this), this);
+    frmSet* camera = frmSets(0);
+    if (!camera)
+        throw common::RuntimeError(common::ErrInvalidCall,
+                                   QStringLiteral("The wizard needs camera 0's settings"));
+    wizard_ = std::make_unique<frmCapDev>(services_.store, static_cast<WizardHost&>(*this),
+                                          settings_->record(), camera->record(), this);
 }
 void frmDisplay::unloadWizard() {
     wizard_.reset();
@@ -332,6 +338,7 @@ void frmDisplay::unloadAgreement() {
 }
 void frmDisplay::runWizard() {
     centreInAvailableArea(*wizard_);
+    wizard_->showRecords();
     wizard_->exec();
 }
 
@@ -379,19 +386,19 @@ void frmDisplay::addWizardDeviceChoice(const QString& device) {
 // The settings panel.
 
 QString frmDisplay::pictureFolderText() const {
-    return settings_->Text2->text();
+    return settings_->record().value(QStringLiteral("DBpath"));
 }
 QString frmDisplay::phoneNumberText() const {
-    return settings_->Text13->text();
+    return settings_->record().value(QStringLiteral("voicephone1"));
 }
 QString frmDisplay::pagerPasswordText() const {
-    return settings_->Text15->text();
+    return settings_->record().value(QStringLiteral("voicephone2"));
 }
 QString frmDisplay::voiceRepeatText() const {
-    return settings_->Text1->text();
+    return settings_->record().value(QStringLiteral("repeatvoice"));
 }
 QString frmDisplay::countDownText() const {
-    return settings_->Text3->text();
+    return settings_->record().value(QStringLiteral("start_detect"));
 }
 void frmDisplay::setCountDownText(const QString& text) {
     settings_->Text3->setText(text);
@@ -400,19 +407,19 @@ bool frmDisplay::modemChosen() const {
     return settings_->Combo2->currentIndex() >= 0;
 }
 bool frmDisplay::recordActivities() const {
-    return settings_->Check5->isChecked();
+    return settings_->record().checked(QStringLiteral("check5"));
 }
 QString frmDisplay::VoipPortText() const {
-    return settings_->VoipPort0->text();
+    return settings_->record().value(QStringLiteral("RemotePort0"));
 }
 bool frmDisplay::AudioEnable() const {
-    return settings_->Check3->isChecked();
+    return settings_->record().checked(QStringLiteral("check3"));
 }
 QString frmDisplay::PasswordText() const {
-    return settings_->password->text();
+    return settings_->record().value(QStringLiteral("psw"));
 }
 QString frmDisplay::loginNameText() const {
-    return settings_->login_name->text();
+    return settings_->record().value(QStringLiteral("login"));
 }
 void frmDisplay::setPanelEnabled(bool enabled) {
     settings_->setEnabled(enabled);

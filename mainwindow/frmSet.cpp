@@ -1,6 +1,9 @@
 #include "mainwindow/frmSet.h"
 
 #include "common/Conversions.h"
+#include "mainwindow/PortBox.h"
+#include "mainwindow/RecordBinding.h"
+#include "mainwindow/StoredSettings.h"
 #include "mainwindow/TextBoxRules.h"
 #include "mainwindow/WeekScheduleRow.h"
 #include "mainwindow/WindowFrame.h"
@@ -35,7 +38,6 @@ namespace {
 constexpr int MinimumWidth = 306;
 constexpr int MinimumHeight = 356;
 constexpr int SliderMaximum = 9;
-constexpr std::int16_t SliderDefault = 4;
 
 template <typename Widget> Widget* named(Widget* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
@@ -97,14 +99,14 @@ void hideAll(std::initializer_list<QWidget*> widgets) {
 
 frmSet::frmSet(platform::settings::SettingsStore& store, platform::runtime::Runtime& runtime,
                std::int16_t camIndex, std::function<RunState()> runState, QWidget* parent)
-    : QWidget(parent), settings_(store), runtime_(runtime), camIndex_(camIndex),
-      runState_(std::move(runState)) {
+    : QWidget(parent), store_(store), runtime_(runtime), camIndex_(camIndex),
+      record_(camIndex, SettingsApp, SettingsSection), runState_(std::move(runState)) {
     setObjectName(QStringLiteral("frmSet"));
     buildPages();
     // Never smaller than the pages need, so the schedule rows show whole days.
     setMinimumSize(layout()->minimumSize().expandedTo(QSize(MinimumWidth, MinimumHeight)));
     wireCouplings();
-    keepAlarmSettingsCurrent();
+    bindRecord();
 }
 
 frmSet::~frmSet() = default;
@@ -185,7 +187,7 @@ QWidget* frmSet::buildTriggerPage() {
                                          Check5, Check7, Text18, Check8, Label1, Text3})
         actions->addWidget(widget);
     hideAll({Check15, Check3, Check9, Check4, Check5, Check7, Text18, Check8, Label1, Text3});
-    addNumericBox(Text3, 2, {10, 99, QStringLiteral("80")});
+    addNumericBox(Text3, QStringLiteral("JpgQuality"));
     layout->addWidget(Frame2);
 
     barLabel = named(new QLabel, "barLabel");
@@ -223,9 +225,7 @@ QWidget* frmSet::buildVideoPage() {
     auto* trigger = new QGroupBox(QStringLiteral("Trigger mode"));
     auto* triggerLines = new QVBoxLayout(trigger);
     Text5 = textBox("Text5");
-    // The delay is not stored: every start begins without one.
     Text2 = textBox("Text2");
-    Text2->setText(QStringLiteral("0"));
     Text1 = textBox("Text1");
     Text8 = textBox("Text8");
     auto* videoLine = captioned(QStringLiteral("Record Video"), Text1, QStringLiteral("Seconds"));
@@ -265,17 +265,17 @@ QWidget* frmSet::buildVideoPage() {
     layout->addStretch();
     layout->addWidget(helpButton(2), 0, Qt::AlignRight);
 
-    addNumericBox(Text13, 5, {1, 34560, QStringLiteral("360")});
-    addNumericBox(Text15, 2, {1, 24, QStringLiteral("7")});
-    addNumericBox(Text23, 3, {1, 999, QStringLiteral("60")});
-    addNumericBox(Text5, 4, {1, 9999, QStringLiteral("10")})->setAfterFocusCheck([this] {
+    addNumericBox(Text13, QStringLiteral("MonLen"));
+    addNumericBox(Text15, QStringLiteral("MonDelete"));
+    addNumericBox(Text23, QStringLiteral("MonUlInterval"));
+    addNumericBox(Text5, QStringLiteral("alarm_again"))->setAfterFocusCheck([this] {
         Text5_AfterCheck();
     });
-    addNumericBox(Text2, 4, {0, 9999, QStringLiteral("0")});
-    addNumericBox(Text1, 9, {0, 99999, QStringLiteral("0")})->setAfterFocusCheck([this] {
+    addNumericBox(Text2, QStringLiteral("DelayAlarm"));
+    addNumericBox(Text1, QStringLiteral("videosec"))->setAfterFocusCheck([this] {
         Text1_AfterCheck();
     });
-    addNumericBox(Text8, 4, {0, 6000, QStringLiteral("100")});
+    addNumericBox(Text8, QStringLiteral("dur"));
     return page;
 }
 
@@ -289,7 +289,8 @@ QWidget* frmSet::buildAdvancePage() {
     Check12 = checkBox("Check12", QStringLiteral("Video Motion Detect"));
     Check10 = checkBox("Check10", QStringLiteral("Compare Frame with First Screen"));
     Text7 = textBox("Text7");
-    installTyping(Text7, KeyRule::AnyCharacter, 600);
+    installTyping(Text7, KeyRule::AnyCharacter,
+                  record_.keyOf(QStringLiteral("alarm_file")).maxLength);
     soundLines->addWidget(Check13);
     soundLines->addWidget(Check12);
     soundLines->addWidget(Check10);
@@ -308,16 +309,17 @@ QWidget* frmSet::buildAdvancePage() {
     Option2 = named(new QRadioButton(QStringLiteral("Pager")), "Option2");
     Option1->setChecked(true);
     Text6 = textBox("Text6");
-    installTyping(Text6, KeyRule::PagerCode, 10);
+    installTyping(Text6, KeyRule::PagerCode, record_.keyOf(QStringLiteral("PagerCode")).maxLength);
     Text4 = textBox("Text4");
     Text14 = textBox("Text14");
-    installTyping(Text14, KeyRule::AnyCharacter, 200);
+    installTyping(Text14, KeyRule::AnyCharacter,
+                  record_.keyOf(QStringLiteral("voicefile")).maxLength);
     auto* pauseLine = captioned(QStringLiteral("Pause"), Text4, QStringLiteral("Sec"));
     for (QWidget* widget :
          std::initializer_list<QWidget*>{Option1, Option2, Text6, pauseLine, Text14})
         voiceLines->addWidget(widget);
     hideAll({Option1, Option2, Text6, pauseLine});
-    addNumericBox(Text4, 2, {1, 99, QStringLiteral("8")});
+    addNumericBox(Text4, QStringLiteral("PagerPause"));
     layout->addWidget(voice);
     layout->addStretch();
     layout->addWidget(helpButton(1), 0, Qt::AlignRight);
@@ -362,8 +364,8 @@ QWidget* frmSet::buildMessagePage() {
     layout->addWidget(ftp);
     layout->addStretch();
 
-    addNumericBox(Text16, 4, {0, 99999, QStringLiteral("25")});
-    addNumericBox(Text17, 4, {0, 99999, QStringLiteral("21")});
+    addPortBox(Text16, QStringLiteral("smtp_port"));
+    addPortBox(Text17, QStringLiteral("ftp_port"));
     return page;
 }
 
@@ -483,10 +485,16 @@ void frmSet::Command6_Click() {
     Text7->setText(inProgramFolder ? chosen.fileName() : chosen.absoluteFilePath());
 }
 
-NumericBox* frmSet::addNumericBox(QLineEdit* box, int maxLength, NumberRange range) {
-    auto* numeric = new NumericBox(box, maxLength, range);
+NumericBox* frmSet::addNumericBox(QLineEdit* box, const QString& key) {
+    auto* numeric = new NumericBox(box, record_.keyOf(key));
     numericBoxes_.push_back(numeric);
     return numeric;
+}
+
+void frmSet::addPortBox(QLineEdit* box, const QString& key) {
+    const engine::SettingKey& entry = record_.keyOf(key);
+    portBoxes_.push_back(new PortBox(box, entry.minimum, entry.maximum, entry.fallback,
+                                     [this](const QString& why) { barLabel->setText(why); }));
 }
 
 void frmSet::wireCouplings() {
@@ -499,42 +507,54 @@ void frmSet::wireCouplings() {
     connect(Slider1, &QSlider::valueChanged, this, [this] { Slider1_Change(); });
 }
 
-void frmSet::keepAlarmSettingsCurrent() {
-    const auto text = [this](QLineEdit* box, QString engine::AlarmSettings::*field) {
-        alarmSettings_.*field = box->text();
-        connect(box, &QLineEdit::textChanged, this,
-                [this, field](const QString& typed) { alarmSettings_.*field = typed; });
+void frmSet::bindRecord() {
+    binding_ = new RecordBinding(record_, this);
+    binding_->bind(
+        QStringLiteral("VideoSource"), [this](const QString& name) { setWindowTitle(name); },
+        [this] { return windowTitle(); }, this, &QWidget::windowTitleChanged);
+    const std::initializer_list<std::pair<const char*, QLineEdit*>> boxes = {
+        {"txtFromEmailAddress", txtFromEmailAddress},
+        {"txtToEmailAddress", txtToEmailAddress},
+        {"txtEmailServer", txtEmailServer},
+        {"txtEmailBodyOfMessage", txtEmailBodyOfMessage},
+        {"smtp_port", Text16},
+        {"shellexec", Text18},
+        {"alarm_again", Text5},
+        {"alarm_file", Text7},
+        {"dur", Text8},
+        {"JpgQuality", Text3},
+        {"videosec", Text1},
+        {"MonLen", Text13},
+        {"MonDelete", Text15},
+        {"MonUlInterval", Text23},
+        {"PagerCode", Text6},
+        {"PagerPause", Text4},
+        {"ftpsite", Text9},
+        {"fname", Text10},
+        {"fpassword", Text11},
+        {"fdir", Text12},
+        {"ftp_port", Text17},
+        {"voicefile", Text14},
+        {"DelayAlarm", Text2},
     };
-    const auto check = [this](QAbstractButton* box, bool engine::AlarmSettings::*field) {
-        alarmSettings_.*field = box->isChecked();
-        connect(box, &QAbstractButton::toggled, this,
-                [this, field](bool on) { alarmSettings_.*field = on; });
-    };
-    text(Text2, &engine::AlarmSettings::Text2);
-    text(Text4, &engine::AlarmSettings::Text4);
-    text(Text5, &engine::AlarmSettings::Text5);
-    text(Text6, &engine::AlarmSettings::Text6);
-    text(Text7, &engine::AlarmSettings::Text7);
-    text(Text14, &engine::AlarmSettings::Text14);
-    check(Check1, &engine::AlarmSettings::Check1);
-    check(Check2, &engine::AlarmSettings::Check2);
-    check(Check4, &engine::AlarmSettings::Check4);
-    check(Check6, &engine::AlarmSettings::Check6);
-    check(Check16, &engine::AlarmSettings::Check16);
-    check(Option1, &engine::AlarmSettings::Option1);
-}
-
-engine::DetectionSettings frmSet::detectionSettings() const {
-    engine::DetectionSettings values;
-    values.iDuration = storedInt16(Text8->text(), 100);
-    values.iPicQuality = storedInt16(Text3->text(), 80);
-    values.RecordLen = storedInt32(Text1->text(), 0);
-    values.SliderValue = static_cast<std::int16_t>(Slider1->value());
-    values.MaxColorDiff = static_cast<std::int16_t>(std::int32_t{values.SliderValue} * 13);
-    values.lbcompareFirst = Check10->isChecked();
-    values.lbVideoDetect = Check12->isChecked();
-    values.lbDtimedate = Check13->isChecked();
-    return values;
+    for (const auto& [key, box] : boxes)
+        binding_->bind(QLatin1String(key), box);
+    binding_->bind(QStringLiteral("VoicePager"), Option2);
+    binding_->bind(QStringLiteral("PassiveFtp"), ChkPassive);
+    binding_->bind(QStringLiteral("slider"), Slider1);
+    const std::array<QCheckBox*, 16> checks = {Check1,  Check2,  Check3,  Check4,  Check5,  Check6,
+                                               Check7,  Check8,  Check9,  Check10, Check11, Check12,
+                                               Check13, nullptr, Check15, Check16};
+    for (std::size_t i = 0; i < checks.size(); ++i)
+        if (checks[i])
+            binding_->bind(QStringLiteral("check%1").arg(i + 1), checks[i]);
+    for (std::size_t row = 0; row < PictWeek.size(); ++row) {
+        WeekScheduleRow* week = PictWeek[row];
+        binding_->bind(
+            engine::CameraSettings::ScheduleKeys[row],
+            [week](const QString& text) { week->setSlotsText(text); },
+            [week] { return week->slotsText(); }, week, &WeekScheduleRow::changed);
+    }
 }
 
 void frmSet::setDateOverlay(bool on) {
@@ -554,10 +574,7 @@ void frmSet::showCameraStatus(const QString& text) {
 }
 
 bool frmSet::scheduleSlotActive(int row, int slot) const {
-    if (row < 0 || row >= static_cast<int>(PictWeek.size()))
-        return false;
-    const WeekScheduleRow* week = PictWeek[static_cast<std::size_t>(row)];
-    return week && week->slotActive(slot);
+    return record_.scheduleSlotActive(row, slot);
 }
 
 void frmSet::setPagesEnabled(bool enabled) {
@@ -738,133 +755,32 @@ void frmSet::showPage(int page) {
     activePage_ = page;
 }
 
-QString frmSet::keyFor(const QString& base) const {
-    return base + QString::number(camIndex_);
-}
-
-void frmSet::loadCheck(QCheckBox* box, const QString& key, const QString& fallback) {
-    const std::int16_t defaultValue = storedInt16(fallback, 0);
-    box->setChecked(storedInt16(settings_.get(keyFor(key), fallback), defaultValue) != 0);
-}
-
 void frmSet::load_setting() {
-    const QString cameraNumber = QString::number(camIndex_ + 1);
-    auto text = [this](QLineEdit* box, const char* key, const QString& fallback) {
-        box->setText(settings_.get(keyFor(QLatin1String(key)), fallback));
-    };
-    setWindowTitle(settings_.get(keyFor(QStringLiteral("VideoSource")),
-                                 QStringLiteral("Camera ") + cameraNumber));
-    text(txtFromEmailAddress, "txtFromEmailAddress", QString());
-    text(txtToEmailAddress, "txtToEmailAddress", QString());
-    text(txtEmailServer, "txtEmailServer", QStringLiteral("smtp."));
-    text(txtEmailBodyOfMessage, "txtEmailBodyOfMessage",
-         QStringLiteral("Invader detected on Camera ") + cameraNumber);
-    text(Text16, "smtp_port", QStringLiteral("25"));
-    text(Text18, "shellexec", QString());
-    text(Text5, "alarm_again", QStringLiteral("10"));
-    text(Text7, "alarm_file", QStringLiteral("alarm.wav"));
-    text(Text8, "dur", QStringLiteral("300"));
-    text(Text3, "JpgQuality", QStringLiteral("81"));
-    text(Text1, "videosec", QStringLiteral("0"));
-    text(Text13, "MonLen", QStringLiteral("360"));
-    text(Text15, "MonDelete", QStringLiteral("7"));
-    text(Text23, "MonUlInterval", QStringLiteral("60"));
-    if (common::parseBool(settings_.get(keyFor(QStringLiteral("VoicePager")), QStringLiteral("0")),
-                          false))
-        Option2->setChecked(true);
-    else
-        Option1->setChecked(true);
-    text(Text6, "PagerCode", QStringLiteral("243881"));
-    text(Text4, "PagerPause", QStringLiteral("8"));
-    text(Text9, "ftpsite", QString());
-    text(Text10, "fname", QString());
-    Text11->setText(settings_.getSecret(keyFor(QStringLiteral("fpassword"))));
-    text(Text12, "fdir", QStringLiteral("/image.jpg"));
-    text(Text17, "ftp_port", QStringLiteral("21"));
-    loadCheck(ChkPassive, QStringLiteral("PassiveFtp"), QStringLiteral("0"));
-    std::int16_t slider = storedInt16(
-        settings_.get(keyFor(QStringLiteral("slider")), QStringLiteral("4")), SliderDefault);
-    if (slider < 0 || slider > SliderMaximum)
-        slider = SliderDefault;
-    Slider1->setValue(slider);
-    // In this order, so that each box's click handler sees the boxes loaded before it.
-    const std::array<std::pair<QCheckBox*, const char*>, 12> checks = {{
-        {Check1, "1"},
-        {Check2, "0"},
-        {Check3, "0"},
-        {Check4, "1"},
-        {Check5, "1"},
-        {Check6, "0"},
-        {Check7, "0"},
-        {Check8, "0"},
-        {Check9, "0"},
-        {Check10, "0"},
-        {Check11, "0"},
-        {Check12, "1"},
-    }};
-    for (std::size_t i = 0; i < checks.size(); ++i)
-        loadCheck(checks[i].first, QStringLiteral("check%1").arg(i + 1),
-                  QLatin1String(checks[i].second));
-    loadCheck(Check15, QStringLiteral("check15"), QStringLiteral("0"));
-    loadCheck(Check16, QStringLiteral("check16"), QStringLiteral("0"));
-    text(Text14, "voicefile", QStringLiteral("Motion Detect from camera"));
+    record_.load(store_);
+    binding_->show();
+}
+
+void frmSet::showSetting(const QString& key) {
+    binding_->show(key);
 }
 
 void frmSet::applyNumericRanges() {
     for (NumericBox* box : numericBoxes_)
         box->apply();
+    for (PortBox* box : portBoxes_)
+        box->apply();
 }
 
-void frmSet::saveCheck(QCheckBox* box, const QString& key, std::int16_t camera) {
-    settings_.save(key + QString::number(camera), common::boolDigit(box->isChecked()));
-}
-
-void frmSet::save_setting(std::int16_t camera) {
+void frmSet::save_setting() {
     applyNumericRanges();
-    const QString suffix = QString::number(camera);
-    auto text = [&](const char* key, const QLineEdit* box) {
-        settings_.save(QLatin1String(key) + suffix, box->text());
-    };
-    settings_.save(QStringLiteral("VideoSource") + suffix, windowTitle());
-    text("txtFromEmailAddress", txtFromEmailAddress);
-    text("txtToEmailAddress", txtToEmailAddress);
-    text("txtEmailServer", txtEmailServer);
-    text("txtEmailBodyOfMessage", txtEmailBodyOfMessage);
-    text("smtp_port", Text16);
-    text("shellexec", Text18);
-    text("alarm_again", Text5);
-    text("alarm_file", Text7);
-    text("dur", Text8);
-    text("JpgQuality", Text3);
-    text("videosec", Text1);
-    text("MonLen", Text13);
-    text("MonDelete", Text15);
-    text("MonUlInterval", Text23);
-    settings_.save(QStringLiteral("VoicePager") + suffix, common::boolWord(Option2->isChecked()));
-    text("PagerCode", Text6);
-    text("PagerPause", Text4);
-    text("ftpsite", Text9);
-    text("fname", Text10);
-    settings_.saveSecret(QStringLiteral("fpassword") + suffix, Text11->text());
-    text("fdir", Text12);
-    text("ftp_port", Text17);
-    saveCheck(ChkPassive, QStringLiteral("PassiveFtp"), camera);
-    settings_.save(QStringLiteral("slider") + suffix, QString::number(Slider1->value()));
-    const std::array<QCheckBox*, 12> checks = {Check1, Check2, Check3, Check4,  Check5,  Check6,
-                                               Check7, Check8, Check9, Check10, Check11, Check12};
-    for (std::size_t i = 0; i < checks.size(); ++i)
-        saveCheck(checks[i], QStringLiteral("check%1").arg(i + 1), camera);
-    saveCheck(Check15, QStringLiteral("check15"), camera);
-    saveCheck(Check16, QStringLiteral("check16"), camera);
-    text("voicefile", Text14);
-    saveCheck(Check13, QStringLiteral("check13"), camera);
+    record_.save(store_);
 }
 
 void frmSet::Form_Unload() {
     if (unloaded_)
         return;
     unloaded_ = true;
-    save_setting(camIndex_);
+    save_setting();
 }
 
 void frmSet::closeEvent(QCloseEvent* event) {

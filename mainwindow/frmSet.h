@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/CameraSettings.h"
 #include "engine/DetectionSettings.h"
 #include "mainwindow/RunControl.h"
-#include "mainwindow/StoredSettings.h"
 #include "mainwindow/SystemViews.h"
 #include "mainwindow/TextBoxRules.h"
 
@@ -32,12 +32,15 @@ class Dialogs;
 
 namespace mainwindow {
 
+class PortBox;
+class RecordBinding;
 class WeekScheduleRow;
 inline constexpr std::int16_t WeekScheduleLastColumn = 144;
 
-// The settings form of one camera. Its live controls are the camera's settings record: the
-// worker and the main window read them whenever they need a value, so a change takes effect at
-// the next read. The record is loaded when the form loads and saved when it unloads at exit.
+// The settings form of one camera: a view of the camera's settings record. Every change of a
+// control is written to the record at once, and the worker and the main window read the record,
+// so a change takes effect at the next read. The record is loaded when the form loads and saved
+// when it unloads at exit.
 class frmSet : public QWidget, public CameraForm {
     Q_OBJECT
 public:
@@ -50,6 +53,8 @@ public:
     ~frmSet() override;
 
     std::int16_t camIndex() const { return camIndex_; }
+    engine::CameraSettings& record() { return record_; }
+    const engine::CameraSettings& record() const { return record_; }
 
     // CameraForm
     QString cameraName() const override { return windowTitle(); }
@@ -86,19 +91,22 @@ public:
     QString deviceChoice() const override;
     void chooseDevice(const QString& device) override;
 
-    // The alarm settings the controls show now; kept current as they change.
-    const engine::AlarmSettings& alarmSettings() const override { return alarmSettings_; }
+    // The alarm settings of the record, which the controls write as they change.
+    const engine::AlarmSettings& alarmSettings() const override { return record_.alarmSettings(); }
     void disablePhoneCall() override;
     int alarmBox(AlarmBox box) const override;
     void setAlarmBox(AlarmBox box, int value) override;
-    // The detection values of the controls, each box falling back on a bad or empty value as it
-    // would on losing the focus. The activity-log switch is the main window's, left False here.
-    engine::DetectionSettings detectionSettings() const override;
+    engine::DetectionSettings detectionSettings() const override {
+        return record_.detectionSettings();
+    }
 
     void Form_Load();
+    // Loads the record and shows it.
     void load_setting();
-    // Applies every numeric box's range first, then writes the record's 41 keys.
-    void save_setting(std::int16_t camera);
+    // Applies every numeric box's range first, then writes the record.
+    void save_setting();
+    // Shows the record's value of one key again, after another window changed it.
+    void showSetting(const QString& key);
     // Saves the record once; later calls do nothing.
     void Form_Unload();
     bool unloaded() const { return unloaded_; }
@@ -192,15 +200,12 @@ private:
     QWidget* buildMessagePage();
     QWidget* buildSchedulePage();
     QPushButton* helpButton(int index);
-    NumericBox* addNumericBox(QLineEdit* box, int maxLength, NumberRange range);
+    NumericBox* addNumericBox(QLineEdit* box, const QString& key);
+    void addPortBox(QLineEdit* box, const QString& key);
     void wireCouplings();
-    void keepAlarmSettingsCurrent();
+    void bindRecord();
     void centreOnScreen();
     void applyNumericRanges();
-
-    void loadCheck(QCheckBox* box, const QString& key, const QString& fallback);
-    void saveCheck(QCheckBox* box, const QString& key, std::int16_t camera);
-    QString keyFor(const QString& base) const;
 
     void Check3_Click();
     void Check9_Click();
@@ -211,18 +216,20 @@ private:
     void Text5_AfterCheck();
     void Text1_AfterCheck();
 
-    StoredSettings settings_;
+    platform::settings::SettingsStore& store_;
     platform::runtime::Runtime& runtime_;
     std::int16_t camIndex_;
+    engine::CameraSettings record_;
+    RecordBinding* binding_ = nullptr;
     std::function<RunState()> runState_;
     std::function<void(bool)> dateOverlaySink_;
     Actions actions_;
     platform::ui::Dialogs* dialogs_ = nullptr;
     QString appFolder_;
-    engine::AlarmSettings alarmSettings_;
     // No voice modem: the "Phone Call" box stays off whatever the mode.
     bool phoneCallUnavailable_ = false;
     std::vector<NumericBox*> numericBoxes_;
+    std::vector<PortBox*> portBoxes_;
     QStackedLayout* pages_ = nullptr;
     int activePage_ = 0;
     bool unloaded_ = false;

@@ -25,6 +25,12 @@ using mainwindow::testing::RecordingStore;
 
 namespace {
 
+// The records a wizard shows and changes.
+struct WizardRecords {
+    MainWindowSettings main{InstallationSettings{}, QStringLiteral("/home/user/Tavix")};
+    engine::CameraSettings camera{0, SettingsApp, SettingsSection};
+};
+
 struct RecordingWizardHost : WizardHost {
     void ReloadSetting() override { calls << QStringLiteral("ReloadSetting"); }
     void enableVideoTimer() override { calls << QStringLiteral("enableVideoTimer"); }
@@ -33,7 +39,7 @@ struct RecordingWizardHost : WizardHost {
 
 class WizardTest : public ::testing::Test {
 protected:
-    WizardTest() : wizard(store, host) {
+    WizardTest() : wizard(store, host, records.main, records.camera) {
         wizard.Combo1->addItems({"Test Pattern", "USB Camera"});
         wizard.Combo2->addItems({"Modem A", "Modem B"});
     }
@@ -58,6 +64,7 @@ protected:
 
     RecordingStore store;
     RecordingWizardHost host;
+    WizardRecords records;
     frmCapDev wizard;
 };
 
@@ -111,14 +118,16 @@ TEST_F(WizardTest, WhatEachShowingSaves) {
                              "check20",           "voicemodem",   "voicephone1"};
     const std::vector<Case> cases = {
         {"cancel", false, false, true, {}, {"enableVideoTimer"}},
-        {"skip webcam", true, false, false, all.mid(1), {"ReloadSetting"}},
+        // Opened again from the side bar and passed through unchanged: nothing to write.
+        {"skip webcam", true, false, false, {}, {"ReloadSetting"}},
         {"skip modem", false, true, false, all.mid(0, 3), {"ReloadSetting"}},
-        {"skip both", true, true, false, all.mid(1, 2), {"ReloadSetting"}},
+        {"skip both", true, true, false, {}, {"ReloadSetting"}},
     };
     for (const Case& c : cases) {
         RecordingStore local;
         RecordingWizardHost localHost;
-        frmCapDev form(local, localHost);
+        WizardRecords localRecords;
+        frmCapDev form(local, localHost, localRecords.main, localRecords.camera);
         form.Combo1->addItem("Test Pattern");
         if (c.skipModem)
             form.setSkipModem();
@@ -140,6 +149,30 @@ TEST_F(WizardTest, WhatEachShowingSaves) {
         EXPECT_EQ(localHost.calls, c.calls) << c.name;
         EXPECT_EQ(form.Combo2->isEnabled(), !c.skipModem) << c.name;
     }
+}
+
+// Opened again from the side bar, the wizard shows the records as they are now, and its finish
+// changes and writes only what the user changed.
+TEST_F(WizardTest, ASideBarShowingStartsFromTheRecordsAndWritesOnlyChanges) {
+    records.main.setValue("start_detect", "5");
+    records.main.setValue("voicemodem", "1");
+    records.main.setValue("voicephone1", "555-0199");
+    records.camera.setValue("alarm_again", "25");
+    records.camera.setChecked("check2", true);
+    wizard.SkipChoiceWebcam();
+    EXPECT_EQ(wizard.Text5->text(), "5");
+    EXPECT_EQ(wizard.Text4->text(), "25");
+    EXPECT_TRUE(wizard.Check1->isChecked());
+    EXPECT_EQ(wizard.Combo2->currentIndex(), 1);
+    EXPECT_EQ(wizard.Text3->text(), "555-0199");
+
+    wizard.Text4->setText("30");
+    next(frmCapDev::FinishedPage);
+    EXPECT_EQ(store.saves, QStringList{"alarm_again0"});
+    EXPECT_EQ(store.stored("alarm_again0"), "30");
+    EXPECT_EQ(records.camera.value("alarm_again"), "30");
+    EXPECT_EQ(records.main.value("start_detect"), "5");
+    EXPECT_EQ(host.calls, QStringList{"ReloadSetting"});
 }
 
 // A store that cannot be written keeps the wizard open on its last page, saying why; once the
@@ -182,9 +215,10 @@ TEST_F(WizardTest, OpeningAgainAfterACancelSavesOnFinish) {
     wizard.SkipChoiceWebcam();
     EXPECT_FALSE(wizard.cancelled());
     EXPECT_EQ(visiblePage(), 1);
+    wizard.Text5->setText("9");
+    wizard.Text3->setText("555-0100");
     next(4);
-    EXPECT_EQ(store.saves, QStringList({"start_detect", "alarm_again0", "check20", "voicemodem",
-                                        "voicephone1"}));
+    EXPECT_EQ(store.saves, QStringList({"start_detect", "voicephone1"}));
 }
 
 TEST_F(WizardTest, PreviousNeverReturnsToTheDevicePage) {
@@ -208,8 +242,12 @@ TEST_F(WizardTest, NumberBoxesAreCheckedBeforeSaving) {
                           Case{"1000", "9999", "1000", "9999"}, Case{"1001", "abc", "2", "10"}}) {
         RecordingStore local;
         RecordingWizardHost localHost;
-        frmCapDev form(local, localHost);
-        form.SkipChoiceWebcam();
+        WizardRecords localRecords;
+        frmCapDev form(local, localHost, localRecords.main, localRecords.camera);
+        form.Combo1->addItem("Test Pattern");
+        form.Combo1->setCurrentIndex(0);
+        emit form.Combo1->activated(0);
+        form.OKButton[0]->click();
         form.Text5->setText(c.countDown);
         form.Text4->setText(c.reAlarm);
         for (int page = 1; page <= frmCapDev::FinishedPage; ++page)
@@ -287,7 +325,7 @@ TEST(AgreementTest, RefusalLeavesTheStoreUntouched) {
         panel.LoadRemotePort();
         frmSet camera(store, runtime, 0, [] { return RunStopped; });
         camera.Form_Load();
-        frmCapDev wizard(store, host);
+        frmCapDev wizard(store, host, panel.record(), camera.record());
         frmLogin agreement;
         agreement.show();
         agreement.cmdDisagree->click();

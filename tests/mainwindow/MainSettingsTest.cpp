@@ -110,10 +110,12 @@ TEST_F(MainSettingsTest, FreshStoreDefaults) {
     EXPECT_EQ(panel->login_name->text(), "");
     EXPECT_TRUE(panel->password->text() == "");
     EXPECT_EQ(panel->Combo3->currentText(), "----");
-    EXPECT_EQ(store.reads,
-              QStringList({"isp", "login", "psw", "DBpath", "start_detect", "RemoteAllow",
-                           "MaxConnect", "check1", "check3", "check5", "check6", "voicephone1",
-                           "voicephone2", "repeatvoice", "VideoSize"}));
+    EXPECT_EQ(
+        store.reads,
+        QStringList({"Signal",     "isp",          "login",       "psw",         "redial",
+                     "DBpath",     "start_detect", "RemoteAllow", "MaxConnect",  "RemotePort0",
+                     "RemotePw0",  "check1",       "check3",      "check5",      "check6",
+                     "voicemodem", "repeatvoice",  "voicephone1", "voicephone2", "VideoSize"}));
 }
 
 // A paste is held to the rules of typing: the characters the box takes and its length.
@@ -133,7 +135,7 @@ TEST_F(MainSettingsTest, PasteKeepsToWhatTypingTakes) {
         {"count down: a sign", panel->Text3, "-5", ""},
         {"video port: digits", panel->VoipPort0, "8080", "8080"},
         {"video port: a space", panel->VoipPort0, "80 80", ""},
-        {"audio port: letters", panel->VoipPort1, "x1", ""},
+        {"video port: six digits", panel->VoipPort0, "808080", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,6 +144,8 @@ TEST_F(MainSettingsTest, PasteKeepsToWhatTypingTakes) {
         c.box->paste();
         EXPECT_EQ(c.box->text(), c.result);
     }
+    // The audio port always follows the video port.
+    EXPECT_TRUE(panel->VoipPort1->isReadOnly());
     // A stored value is kept whole and stays editable.
     panel->password->setText("123456789");
     QTest::keyClick(panel->password, Qt::Key_Backspace);
@@ -249,12 +253,16 @@ TEST(MainSettingsSecretsTest, ASecretThatCannotBeSealedSkipsNoOtherSave) {
         EXPECT_EQ(store.stored(key), "<absent>") << key;
 }
 
-TEST_F(MainSettingsTest, ViewerPasswordStartsFromTheInstallationDefault) {
-    store.seedSecret("RemotePw0", "other");
+TEST_F(MainSettingsTest, ViewerPasswordIsTheStoredOneOrTheInstallationDefault) {
+    {
+        auto fresh = loaded();
+        EXPECT_TRUE(fresh->VoipPassword0->text() == "kmw");
+    }
+    store.seedSecret("RemotePw0", "eight888");
     auto panel = loaded();
-    EXPECT_TRUE(panel->VoipPassword0->text() == "kmw");
+    EXPECT_TRUE(panel->VoipPassword0->text() == "eight888");
     panel->SaveMainSettings();
-    EXPECT_TRUE(store.secret("RemotePw0") == "kmw");
+    EXPECT_TRUE(store.secret("RemotePw0") == "eight888");
 }
 
 TEST_F(MainSettingsTest, StoredValuesSurviveLoadAndSave) {
@@ -297,8 +305,6 @@ TEST_F(MainSettingsTest, NumericBoxesFallBackOnLeavingAndOnSaving) {
         {panel->Text15, "voicephone2", "", "6091"},
         {panel->Text1, "repeatvoice", "100", "16"},
         {panel->Text1, "repeatvoice", "0", "0"},
-        {panel->Text6, "redial", "0", "7095"},
-        {panel->Text6, "redial", "99999", "99999"},
         {panel->Text7, "MaxConnect", "0", "99"},
         {panel->Text7, "MaxConnect", "1", "1"},
     };
@@ -317,21 +323,56 @@ TEST_F(MainSettingsTest, NumericBoxesFallBackOnLeavingAndOnSaving) {
     }
 }
 
-TEST_F(MainSettingsTest, RemotePortStaysAValidPort) {
+// Every port box of the panel keeps to 1-65535 (the video port one below, for the audio port
+// above it); a text that is no port puts back that box's port only and says why.
+TEST_F(MainSettingsTest, PortBoxesPutBackTheirPortAndSayWhy) {
+    store.seed("RemotePort0", "7000");
+    store.seed("redial", "42031");
     auto panel = loaded();
-    for (const auto& [stored, video, audio] :
-         {std::tuple{"", "6000", "6001"}, std::tuple{"7000", "7000", "7001"},
-          std::tuple{"abc", "6000", "6001"}, std::tuple{"70000", "6000", "6001"}}) {
-        store.seed("RemotePort0", stored);
-        panel->LoadRemotePort();
-        EXPECT_EQ(panel->VoipPort0->text(), video) << stored;
-        EXPECT_EQ(panel->VoipPort1->text(), audio) << stored;
-    }
-    store.seed("RemotePort0", "6000");
     panel->LoadRemotePort();
-    panel->VoipPort0->clear();
+    EXPECT_EQ(panel->Text6->text(), "42031");
+    EXPECT_EQ(panel->VoipPort1->text(), "7001");
+    struct Case {
+        QLineEdit* box;
+        QString typed;
+        QString kept;
+        QString audio;
+        bool told;
+    };
+    const Case cases[] = {
+        {panel->VoipPort0, "99999", "7000", "7001", true},
+        {panel->VoipPort0, "", "7000", "7001", true},
+        {panel->VoipPort0, "0", "7000", "7001", true},
+        {panel->VoipPort0, "65535", "7000", "7001", true},
+        {panel->VoipPort0, "8080", "8080", "8081", false},
+        {panel->VoipPort0, "65534", "65534", "65535", false},
+        {panel->Text6, "70000", "42031", "65535", true},
+        {panel->Text6, "65535", "65535", "65535", false},
+        {panel->Text6, "1", "1", "65535", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString() + " " + c.typed.toStdString());
+        host.status.clear();
+        const QString before = c.box->text();
+        enter(c.box);
+        c.box->setText(c.typed);
+        c.box->setModified(true);
+        leave(c.box);
+        EXPECT_EQ(c.box->text(), c.kept);
+        EXPECT_EQ(panel->VoipPort1->text(), c.audio);
+        EXPECT_EQ(host.status.size(), c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_TRUE(host.status.last().contains(before)) << host.status.last().toStdString();
+        } else {
+            // A valid port is the one to go back to next time.
+            const char* key = c.box == panel->VoipPort0 ? "RemotePort0" : "redial";
+            EXPECT_EQ(panel->record().value(key), c.kept);
+        }
+    }
+    // A box left with no port at the save keeps its port too.
+    panel->VoipPort0->setText("123456");
     panel->SaveMainSettings();
-    EXPECT_EQ(store.stored("RemotePort0"), "6000");
+    EXPECT_EQ(store.stored("RemotePort0"), "65534");
 }
 
 TEST_F(MainSettingsTest, ReloadTakesWhatTheWizardWrote) {
@@ -343,11 +384,11 @@ TEST_F(MainSettingsTest, ReloadTakesWhatTheWizardWrote) {
     panel->login_name->setText("edited");
     panel->password->setText("99");
 
-    store.seed("start_detect", "7");
-    store.seed("alarm_again0", "40");
-    store.seed("voicephone1", "555-0199");
-    store.seed("check20", "1");
-    store.seed("login", "old");
+    // What the wizard changes in the records.
+    panel->record().setValue("start_detect", "7");
+    panel->record().setValue("voicephone1", "555-0199");
+    camera.record().setValue("alarm_again", "40");
+    camera.record().setChecked("check2", true);
     panel->ReloadSetting();
     EXPECT_EQ(panel->Text3->text(), "7");
     EXPECT_EQ(camera.Text5->text(), "40");
@@ -374,10 +415,14 @@ TEST_F(MainSettingsTest, ReloadSelectsTheSavedModem) {
         if (c.stored)
             local.seed("voicemodem", c.stored);
         MainSettings panel(local, localHost, installation(), ProgramFolder, dialogs);
-        for (int entry = 0; entry < c.entries; ++entry)
-            panel.Combo2->addItem(QStringLiteral("Modem %1").arg(entry), entry + 10);
-        if (c.entries > 0)
+        panel.LoadMainSettings();
+        {
+            // As the modem listing fills the list.
+            const QSignalBlocker quiet(panel.Combo2);
+            for (int entry = 0; entry < c.entries; ++entry)
+                panel.Combo2->addItem(QStringLiteral("Modem %1").arg(entry), entry + 10);
             panel.Combo2->setCurrentIndex(-1);
+        }
         panel.ReloadSetting();
         EXPECT_EQ(panel.Combo2->currentIndex(), c.index) << (c.stored ? c.stored : "absent");
         EXPECT_EQ(panel.Combo2->currentText(), c.text) << (c.stored ? c.stored : "absent");
@@ -426,34 +471,45 @@ TEST_F(MainSettingsTest, ChoosingAModemOpensItsLineDeviceAndShowsTheResult) {
               "Voice calls are not available: The voice-modem library is missing");
 }
 
+// A click that gives the dial-up box the focus ticks it first (the click then unticks it); the
+// keyboard moving the focus onto it only says what is missing.
 TEST_F(MainSettingsTest, DialUpBoxAsksForAnAccountAndLogin) {
     auto panel = loaded();
-    enter(panel->Check6);
-    EXPECT_TRUE(panel->Check6->isChecked());
-    EXPECT_EQ(host.status.last(), "No Dialup Account available.");
-
-    panel->Check6->setChecked(false);
-    panel->Combo1->addItem("Provider");
-    enter(panel->Check6);
-    EXPECT_TRUE(panel->Check6->isChecked());
-    EXPECT_EQ(host.status.last(), "Enter login name and password.");
-
-    // With a login and password nothing is said.
-    panel->Check6->setChecked(false);
-    panel->login_name->setText("user1");
-    panel->password->setText("12");
-    host.status.clear();
-    enter(panel->Check6);
-    EXPECT_FALSE(panel->Check6->isChecked());
-    EXPECT_TRUE(host.status.isEmpty());
-
-    // The focus coming back with the window, or from a closed pop-up, is no visit to the box.
-    panel->Combo1->clear();
-    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
-        QFocusEvent back(QEvent::FocusIn, reason);
-        QCoreApplication::sendEvent(panel->Check6, &back);
-        EXPECT_FALSE(panel->Check6->isChecked()) << reason;
-        EXPECT_TRUE(host.status.isEmpty()) << reason;
+    const auto arrive = [&](Qt::FocusReason reason) {
+        QFocusEvent event(QEvent::FocusIn, reason);
+        QCoreApplication::sendEvent(panel->Check6, &event);
+    };
+    struct Case {
+        Qt::FocusReason reason;
+        bool account;
+        bool login;
+        bool ticked;
+        QString told;
+    };
+    const Case cases[] = {
+        {Qt::MouseFocusReason, false, false, true, "No Dialup Account available."},
+        {Qt::MouseFocusReason, true, false, true, "Enter login name and password."},
+        {Qt::MouseFocusReason, true, true, false, ""},
+        {Qt::TabFocusReason, false, false, false, "No Dialup Account available."},
+        {Qt::BacktabFocusReason, true, false, false, "Enter login name and password."},
+        {Qt::TabFocusReason, true, true, false, ""},
+        // The focus coming back with the window, or from a closed pop-up, is no visit.
+        {Qt::ActiveWindowFocusReason, false, false, false, ""},
+        {Qt::PopupFocusReason, false, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.reason << " " << c.account << c.login);
+        panel->Check6->setChecked(false);
+        panel->Combo1->clear();
+        if (c.account)
+            panel->Combo1->addItem("Provider");
+        panel->login_name->setText(c.login ? "user1" : "");
+        panel->password->setText(c.login ? "12" : "");
+        host.status.clear();
+        arrive(c.reason);
+        EXPECT_EQ(panel->Check6->isChecked(), c.ticked);
+        EXPECT_EQ(host.status, c.told.isEmpty() ? QStringList{} : QStringList{c.told});
+        EXPECT_EQ(panel->record().checked("check6"), c.ticked);
     }
 }
 

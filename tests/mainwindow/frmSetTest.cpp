@@ -1,4 +1,5 @@
 #include "mainwindow/frmSet.h"
+#include "engine/TraceLog.h"
 #include "mainwindow/WeekScheduleRow.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
@@ -25,7 +26,7 @@ using mainwindow::testing::RecordingStore;
 
 namespace {
 
-// The record's keys in the order the form loads them.
+// The record's keys in the order the form loads and saves them.
 const QStringList LoadedBaseNames = {"VideoSource",
                                      "txtFromEmailAddress",
                                      "txtToEmailAddress",
@@ -65,7 +66,12 @@ const QStringList LoadedBaseNames = {"VideoSource",
                                      "check12",
                                      "check15",
                                      "check16",
-                                     "voicefile"};
+                                     "voicefile",
+                                     "check13",
+                                     "DelayAlarm",
+                                     "ScheduleWeekDay",
+                                     "ScheduleSaturday",
+                                     "ScheduleSunday"};
 
 QStringList withSuffix(const QStringList& names, int camera) {
     QStringList keys;
@@ -140,18 +146,18 @@ TEST_F(CameraFormTest, FreshStoreGivesTheRecordsDefaults) {
         EXPECT_TRUE(form->SetFrame[page]->isHidden()) << page;
 }
 
-TEST_F(CameraFormTest, LoadReadsTheFortyKeysInOrder) {
+TEST_F(CameraFormTest, LoadReadsEveryKeyInOrder) {
     auto form = loadForm();
     EXPECT_EQ(store.reads, withSuffix(LoadedBaseNames, 0));
 }
 
-TEST_F(CameraFormTest, SaveWritesFortyOneKeysWithTheCameraSuffix) {
+TEST_F(CameraFormTest, SaveWritesEveryKeyWithTheCameraSuffix) {
     for (std::int16_t camera : {0, 1}) {
         RecordingStore fresh;
         frmSet form(fresh, runtime, camera, [] { return RunClosing; });
         form.Form_Load();
-        form.save_setting(camera);
-        EXPECT_EQ(fresh.saves, withSuffix(LoadedBaseNames + QStringList{"check13"}, camera));
+        form.save_setting();
+        EXPECT_EQ(fresh.saves, withSuffix(LoadedBaseNames, camera));
         const QString number = QString::number(camera + 1);
         EXPECT_EQ(fresh.stored(QStringLiteral("VideoSource%1").arg(camera)), "Camera " + number);
         EXPECT_EQ(fresh.stored(QStringLiteral("txtEmailBodyOfMessage%1").arg(camera)),
@@ -207,7 +213,7 @@ TEST_F(CameraFormTest, StoredRecordSurvivesLoadAndSave) {
     auto form = loadForm();
 
     RecordingStore fresh;
-    form->save_setting(0);
+    form->save_setting();
     for (const auto& [key, value] : values)
         EXPECT_EQ(store.stored(key), value) << key.toStdString();
     EXPECT_TRUE(store.secret("fpassword0") == "s3cret");
@@ -298,7 +304,7 @@ TEST_F(CameraFormTest, VoicePagerChoosesTheOptionButton) {
         form.Form_Load();
         EXPECT_EQ(form.Option2->isChecked(), pager) << (stored ? stored : "absent");
         EXPECT_EQ(form.Option1->isChecked(), !pager) << (stored ? stored : "absent");
-        form.save_setting(0);
+        form.save_setting();
         EXPECT_EQ(local.stored("VoicePager0"), pager ? "True" : "False");
     }
 }
@@ -371,19 +377,19 @@ TEST_F(CameraFormTest, SliderCaptionFollowsItsValue) {
     EXPECT_EQ(form->Frame9->title(), "Sensitivity Level : 0");
 }
 
-TEST_F(CameraFormTest, DisplayTimeDateIsSavedButNotLoaded) {
+TEST_F(CameraFormTest, DisplayTimeDateIsLoadedWithTheRecord) {
     store.seed("check130", "0");
     auto form = loadForm();
+    EXPECT_FALSE(form->Check13->isChecked());
+    EXPECT_FALSE(form->detectionSettings().lbDtimedate);
     std::vector<bool> overlay;
     form->setDateOverlaySink([&](bool on) { overlay.push_back(on); });
-    const bool before = form->Check13->isChecked();
-    EXPECT_EQ(store.reads.filter("check13", Qt::CaseInsensitive), QStringList{});
 
-    // The main window restores the box; its click handler switches the worker's overlay.
-    form->Check13->setChecked(!before);
-    EXPECT_EQ(overlay, std::vector<bool>{!before});
-    form->save_setting(0);
-    EXPECT_EQ(store.stored("check130"), before ? "0" : "1");
+    // The box's click handler switches the worker's overlay.
+    form->Check13->setChecked(true);
+    EXPECT_EQ(overlay, std::vector<bool>{true});
+    form->save_setting();
+    EXPECT_EQ(store.stored("check130"), "1");
 }
 
 TEST_F(CameraFormTest, SaveAppliesEachBoxsRange) {
@@ -405,12 +411,13 @@ TEST_F(CameraFormTest, SaveAppliesEachBoxsRange) {
         {form->Text1, "videosec0", "", "0"},
         {form->Text4, "PagerPause0", "0", "8"},
         {form->Text16, "smtp_port0", "", "25"},
-        {form->Text17, "ftp_port0", "99999", "99999"},
+        {form->Text16, "smtp_port0", "65535", "65535"},
+        {form->Text17, "ftp_port0", "99999", "21"},
         {form->Text5, "alarm_again0", "99999999999", "10"},
     };
     for (const Case& c : cases) {
         c.box->setText(c.typed);
-        form->save_setting(0);
+        form->save_setting();
         EXPECT_EQ(store.stored(c.key), c.saved) << c.key << " " << c.typed.toStdString();
     }
 }
@@ -462,9 +469,9 @@ TEST_F(CameraFormTest, TypingRules) {
     EXPECT_EQ(form->Text5->text(), "1234");
 
     // A stored value longer than the box takes is kept whole.
-    store.seed("alarm_again0", "123456");
+    store.seed("PagerCode0", "12345678901");
     form->load_setting();
-    EXPECT_EQ(form->Text5->text(), "123456");
+    EXPECT_EQ(form->Text6->text(), "12345678901");
 }
 
 TEST_F(CameraFormTest, ClosingHidesUntilTheProgramCloses) {
@@ -480,10 +487,10 @@ TEST_F(CameraFormTest, ClosingHidesUntilTheProgramCloses) {
 
     runState = RunClosing;
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(store.saves.size(), 41);
+    EXPECT_EQ(store.saves.size(), LoadedBaseNames.size());
     EXPECT_EQ(store.stored("voicefile0"), "changed");
     form->Form_Unload();
-    EXPECT_EQ(store.saves.size(), 41);
+    EXPECT_EQ(store.saves.size(), LoadedBaseNames.size());
 }
 
 // Each page button shows its page and hides every other.
@@ -768,6 +775,54 @@ TEST_F(CameraFormTest, ScheduleRowTakesMouseEvents) {
     QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(20 * w + 1, 5));
     EXPECT_EQ(slotsOf(*form, 1), slotsText(0, 19));
     EXPECT_EQ(form->Frame10->title(), QStringLiteral("3 : 20"));
+}
+
+// The week schedule is kept with the camera's record: what was drawn is drawn again at the next
+// start, and the worker reads the same slots.
+TEST_F(CameraFormTest, AScheduleDrawnSavedAndLoadedIsTheSameDrawing) {
+    std::array<QString, 3> drawn;
+    {
+        auto form = loadForm();
+        form->PictWeek_MouseDown(0, 30);
+        form->PictWeek_MouseMove(0, 60);
+        form->PictWeek_MouseUp();
+        form->PictWeek_MouseDown(1, 0);
+        form->PictWeek_MouseUp();
+        form->Command7[0]->click();
+        form->PictWeek_MouseDown(2, 100);
+        form->PictWeek_MouseMove(2, 120);
+        form->PictWeek_MouseUp();
+        for (int row = 0; row < 3; ++row)
+            drawn[row] = slotsOf(*form, row);
+        form->save_setting();
+    }
+    EXPECT_EQ(store.stored("ScheduleSaturday0"), QString(144, '0'));
+    EXPECT_EQ(store.stored("ScheduleWeekDay0"), QString(60, '1') + QString(84, '0'));
+    auto form = loadForm();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(slotsOf(*form, row), drawn[row]) << row;
+        EXPECT_EQ(form->PictWeek[row]->slotsText(),
+                  form->record().value(engine::CameraSettings::ScheduleKeys[row]))
+            << row;
+    }
+}
+
+// A stored row that does not read as a day of slots loads wholly active, said once; the other
+// rows load as stored.
+TEST_F(CameraFormTest, AnUnreadableScheduleRowLoadsWholeDayActive) {
+    store.seed("ScheduleWeekDay0", QString(143, '0'));
+    store.seed("ScheduleSaturday0", QString(144, '0'));
+    store.seed("ScheduleSunday0", QString(143, '0') + "x");
+    engine::traceLog().add("before");
+    const qsizetype before = engine::traceLog().lines().size();
+    auto form = loadForm();
+    const QStringList traced = engine::traceLog().lines().mid(before);
+    EXPECT_EQ(slotsOf(*form, 0), slotsText(0, 143));
+    EXPECT_EQ(slotsOf(*form, 1), slotsText(1, 0));
+    EXPECT_EQ(slotsOf(*form, 2), slotsText(0, 143));
+    ASSERT_EQ(traced.size(), 2) << traced.join('\n').toStdString();
+    EXPECT_TRUE(traced[0].contains("ScheduleWeekDay0"));
+    EXPECT_TRUE(traced[1].contains("ScheduleSunday0"));
 }
 
 } // namespace

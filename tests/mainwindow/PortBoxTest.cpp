@@ -1,4 +1,4 @@
-#include "mainwindow/VoipPortBoxes.h"
+#include "mainwindow/PortBox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,46 +9,61 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using mainwindow::VoipPortBoxes;
+using mainwindow::PortBox;
 
 namespace {
 
-TEST(VoipPortBoxesTest, TakeDigitsOnlyAndFallBackTo6000) {
-    QLineEdit video;
-    QLineEdit audio;
-    VoipPortBoxes boxes(&video, &audio);
-    QTest::keyClicks(&video, QStringLiteral("7a0b0-0"));
-    EXPECT_EQ(video.text(), QStringLiteral("7000"));
-    QTest::keyClick(&video, Qt::Key_Backspace);
-    EXPECT_EQ(video.text(), QStringLiteral("700"));
-    QTest::keyClicks(&audio, QStringLiteral("x9"));
-    EXPECT_EQ(audio.text(), QStringLiteral("9"));
+// What leaving a port box does with what it holds, in the order typed: a port in the range is
+// kept and becomes the one to go back to; anything else puts that one back and says why.
+TEST(PortBoxTest, LeavingKeepsAPortOrPutsBackThePreviousOne) {
+    QLineEdit box;
+    QStringList told;
+    PortBox port(&box, 1, 65535, QStringLiteral("25"), [&](const QString& why) { told << why; });
+    QTest::keyClicks(&box, QStringLiteral("7a0b0-0 "));
+    EXPECT_EQ(box.text(), QStringLiteral("7000"));
+    QTest::keyClicks(&box, QStringLiteral("12"));
+    EXPECT_EQ(box.text(), QStringLiteral("70001")) << "five digits at most";
 
     struct Case {
         QString typed;
-        QString video;
-        QString audio;
+        QString kept;
+        bool told;
     };
     const Case cases[] = {
-        {QStringLiteral("70000"), QStringLiteral("6000"), QStringLiteral("6001")},
-        {QString(), QStringLiteral("6000"), QStringLiteral("6001")},
-        {QStringLiteral("0"), QStringLiteral("6000"), QStringLiteral("6001")},
-        {QStringLiteral("8080"), QStringLiteral("8080"), QStringLiteral("8081")},
-        {QStringLiteral("65535"), QStringLiteral("65535"), QStringLiteral("65536")},
+        {QStringLiteral("70001"), QStringLiteral("25"), true}, // no port held yet: the default
+        {QStringLiteral("8080"), QStringLiteral("8080"), false},
+        {QStringLiteral("99999"), QStringLiteral("8080"), true},
+        {QString(), QStringLiteral("8080"), true},
+        {QStringLiteral("0"), QStringLiteral("8080"), true},
+        {QStringLiteral("65535"), QStringLiteral("65535"), false},
+        {QStringLiteral("1"), QStringLiteral("1"), false},
+        {QStringLiteral("65536"), QStringLiteral("1"), true},
     };
+    bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        video.setText(c.typed);
+        told.clear();
+        if (!first) {
+            box.clear();
+            QTest::keyClicks(&box, c.typed);
+        }
+        first = false;
         QFocusEvent focusOut(QEvent::FocusOut);
-        QCoreApplication::sendEvent(&video, &focusOut);
-        EXPECT_EQ(video.text(), c.video);
-        EXPECT_EQ(audio.text(), c.audio);
+        QCoreApplication::sendEvent(&box, &focusOut);
+        EXPECT_EQ(box.text(), c.kept);
+        ASSERT_EQ(told.size(), c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_TRUE(told[0].endsWith(c.kept + QStringLiteral(" is kept.")))
+                << told[0].toStdString();
+        }
     }
-    // Leaving the audio box changes nothing.
-    audio.setText(QStringLiteral("12"));
-    QFocusEvent focusOut(QEvent::FocusOut);
-    QCoreApplication::sendEvent(&audio, &focusOut);
-    EXPECT_EQ(audio.text(), QStringLiteral("12"));
+
+    // What the program puts in the box is the port to go back to.
+    box.setText(QStringLiteral("2121"));
+    box.clear();
+    QTest::keyClicks(&box, QStringLiteral("0"));
+    port.apply();
+    EXPECT_EQ(box.text(), QStringLiteral("2121"));
 }
 
 // A box that notes the keys that reach it.
@@ -66,10 +81,11 @@ protected:
 
 // Moving on, leaving, and the clipboard keys reach the box; characters other than digits do
 // not, typed or pasted.
-TEST(VoipPortBoxesTest, NavigationAndEditingKeysReachTheBox) {
+TEST(PortBoxTest, NavigationAndEditingKeysReachTheBox) {
     KeyNotingBox video;
     KeyNotingBox audio;
-    VoipPortBoxes boxes(&video, &audio);
+    PortBox videoPort(&video, 1, 65534, QStringLiteral("6000"), nullptr);
+    PortBox audioPort(&audio, 1, 65535, QStringLiteral("6001"), nullptr);
     struct Case {
         const char* what;
         Qt::Key key;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/DetectionSettings.h"
+#include "engine/SettingsRecord.h"
+
+#include <array>
+#include <cstdint>
+
+namespace engine {
+
+// CameraSettings: the settings record of one camera, its keys ending in the camera number. The
+// settings form shows it and writes every change back at once; the worker and the main loop
+// read it here.
+class CameraSettings : public SettingsRecord {
+public:
+    // The schedule rows' keys: week days, Saturday, Sunday.
+    static const std::array<QString, 3> ScheduleKeys;
+
+    CameraSettings(std::int16_t camIndex, QString app, QString section);
+
+    std::int16_t camIndex() const { return camIndex_; }
+    // Kept current as the values change.
+    const AlarmSettings& alarmSettings() const { return alarm_; }
+    // Each numeric value falling back as its box would on losing the focus. The activity-log
+    // switch is the main window's, left False here.
+    DetectionSettings detectionSettings() const;
+    // A numeric value as its box would leave it: one outside its limits gives the box's fallback.
+    std::int32_t boxNumber(const QString& key) const;
+    bool scheduleSlotActive(int row, int slot) const;
+
+private:
+    void refreshAlarmSettings();
+
+    std::int16_t camIndex_;
+    AlarmSettings alarm_;
+};
+
+} // namespace engine
