@@ -69,10 +69,10 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
             Combo1->setCurrentIndex(-1);
     });
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
-    Text5 = new QLineEdit(QStringLiteral("2"));
+    Text5 = new QLineEdit;
     Text5->setObjectName(QStringLiteral("Text5"));
     text5Rule_ = new NumericBox(Text5, mainRecord_.keyOf(QStringLiteral("start_detect")));
-    Text4 = new QLineEdit(QStringLiteral("10"));
+    Text4 = new QLineEdit;
     Text4->setObjectName(QStringLiteral("Text4"));
     // The same rule as the camera's re-alarm box, so the wizard never saves what that box
     // would refuse.
@@ -152,6 +152,7 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
     OKButton[0]->setEnabled(false);
     OKButton[1]->setEnabled(false);
     showOnly(0);
+    showRecords();
 }
 
 void frmCapDev::showOnly(std::int16_t page) {
