@@ -8,6 +8,8 @@
 #include "platform/serial/SerialPort.h"
 #include "platform/settings/SettingsStore.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
@@ -18,17 +20,6 @@ namespace homeautomation {
 namespace {
 
 const QString DefaultAlert = QStringLiteral("Sensor detected at front door");
-
-// The integer of a text as a Basic conversion gives it, when it is one within lo..hi.
-std::optional<int> storedPosition(const QString& text, int lo, int hi) {
-    try {
-        const int value = common::toInt16(text);
-        if (value >= lo && value <= hi)
-            return value;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-}
 
 // The leading number of a box's text as a 16-bit value; an empty box reads 0.
 std::int16_t boxValue(const QString& text) {
@@ -125,6 +116,7 @@ void SensorIO::raiseSensorAlarm(int worker, const QString& text) {
 
 void SensorIO::Form_Load() {
     loadSettings();
+    ReadSensorLst();
     x10_.changeStatus(X10Protocol::RxIdle);
     x10_.AllOnIndex = -1;
     busy_ = false;
@@ -133,40 +125,28 @@ void SensorIO::Form_Load() {
 
 // Each key stands on its own: one that does not convert takes its own default.
 void SensorIO::loadSettings() {
-    const auto get = [&](const QString& key, const QString& fallback) {
-        return store_.GetSetting(App, Section, key, fallback);
-    };
-    chooseHouse(
-        storedPosition(get(QStringLiteral("HouseCode"), QStringLiteral("0")), 0, HouseChoices - 1)
-            .value_or(0));
-    chooseAppHouse(
-        storedPosition(get(QStringLiteral("AppCode"), QStringLiteral("0")), 0, HouseChoices - 1)
-            .value_or(0));
-    x10_.wireless =
-        common::parseBool(get(QStringLiteral("comSetting"), QStringLiteral("0")), false);
-    chooseComPort(
-        storedPosition(get(QStringLiteral("ComPort"), QStringLiteral("4")), 0, PortChoices - 1)
-            .value_or(4));
-    // Taken as stored: the box checks its range only when it loses the focus.
-    retryText_ = get(QStringLiteral("RetryCon"), QStringLiteral("4"));
+    settings_.load(store_);
+    chooseHouse(houseChoice());
+    chooseAppHouse(appHouseChoice());
+    x10_.wireless = settings_.checked(QStringLiteral("ComSetting"));
+    chooseComPort(comPortChoice());
 }
 
 void SensorIO::saveSettings() {
+    settings_.setChecked(QStringLiteral("ComSetting"), x10_.wireless);
     store_.beginBatch();
     try {
-        const auto put = [&](const QString& key, const QString& value) {
-            store_.SaveSetting(App, Section, key, value);
-        };
-        put(QStringLiteral("ComPort"), QString::number(comPortChoice_));
-        put(QStringLiteral("RetryCon"), retryText_);
-        put(QStringLiteral("HouseCode"), QString::number(houseChoice_));
-        put(QStringLiteral("AppCode"), QString::number(appHouseChoice_));
-        put(QStringLiteral("ComSetting"), common::boolWord(x10_.wireless));
+        settings_.save(store_);
     } catch (...) {
         store_.endBatch();
         throw;
     }
     store_.endBatch();
+}
+
+void SensorIO::setWireless(bool wireless) {
+    x10_.wireless = wireless;
+    settings_.setChecked(QStringLiteral("ComSetting"), wireless);
 }
 
 void SensorIO::Form_Unload() {
@@ -188,7 +168,7 @@ void SensorIO::Release() {
 
 std::int16_t SensorIO::maxRetry() const {
     try {
-        return common::toInt16(retryText_);
+        return common::toInt16(retryText());
     } catch (const std::exception&) {
         return 3;
     }
@@ -199,19 +179,19 @@ QString SensorIO::houseLetter(int position) const {
 }
 
 void SensorIO::chooseHouse(int position) {
-    houseChoice_ = position;
+    settings_.setValue(QStringLiteral("HouseCode"), QString::number(position));
     x10_.setSensorHouse(position);
     changed();
 }
 
 void SensorIO::chooseAppHouse(int position) {
-    appHouseChoice_ = position;
+    settings_.setValue(QStringLiteral("AppCode"), QString::number(position));
     x10_.setAppHouse(position);
     changed();
 }
 
 void SensorIO::chooseComPort(int position) {
-    comPortChoice_ = position;
+    settings_.setValue(QStringLiteral("ComPort"), QString::number(position));
     if (position >= 0 && position < PortChoices)
         x10_.InitSensor(position, QString::number(position + 1));
     changed();
@@ -236,7 +216,7 @@ void SensorIO::AddModule(const QString& name, int list, std::int16_t unit, std::
     item->setSubItem(2, QString::number(aux));
     item->setSubItem(1, QStringLiteral("%1").arg(unit, 2, 10, QLatin1Char('0')));
     item->changed = [this] { changed(); };
-    x10_.AddEntry(list == 0, unit, aux, vfile, item.get(), maxRetry(), lostConnectionAlert_);
+    x10_.AddEntry(list == 0, unit, aux, vfile, item.get(), maxRetry(), lostConnectionAlert());
     lists_.at(list).push_back(std::move(item));
     changed();
 }
@@ -365,7 +345,7 @@ void SensorIO::StartSensor() {
     locked_ = true;
     for (int i = 0; i < x10_.ModuleCount(); ++i) {
         x10_.Modules(i).Maxretry = maxRetry();
-        x10_.Modules(i).LoseConnectAlert = lostConnectionAlert_;
+        x10_.Modules(i).LoseConnectAlert = lostConnectionAlert();
     }
     x10_.changeStatus(X10Protocol::RxIdle);
     // A sequence left from before must not keep the alarms from switching the appliances.
@@ -420,7 +400,7 @@ bool SensorIO::SetModuleLight(int index) {
     if (!x10_.wireless) {
         if (x10_.RxState() != X10Protocol::RxIdle)
             return false;
-        const QString letter = houseLetter(appHouseChoice_);
+        const QString letter = houseLetter(appHouseChoice());
         if (light >= 100) {
             x10_.SendX10Command(letter, x10_.AppHouseCode, FunctionOn, ModemCls::HeaderFunction,
                                 unit);
@@ -480,7 +460,7 @@ void SensorIO::menuCommand(MenuEntry menu) {
     const std::int16_t unit = boxValue(item->subItem(1));
     if (!x10_.wireless) {
         const bool sensors = tab_ == SensorTab;
-        x10_.SendX10Command(houseLetter(sensors ? houseChoice_ : appHouseChoice_),
+        x10_.SendX10Command(houseLetter(sensors ? houseChoice() : appHouseChoice()),
                             sensors ? x10_.SensorHouseCode : x10_.AppHouseCode, function,
                             ModemCls::HeaderFunction, unit);
         return;
@@ -539,7 +519,7 @@ void SensorIO::UpDown_Arrow(bool up) {
         const auto steps = static_cast<std::int16_t>(std::clamp(amount, 0, MaxDimSteps));
         const std::int16_t header =
             function == FunctionOff ? std::int16_t(ModemCls::HeaderFunction) : dimHeader(steps);
-        x10_.SendX10Command(houseLetter(appHouseChoice_), x10_.AppHouseCode, function, header,
+        x10_.SendX10Command(houseLetter(appHouseChoice()), x10_.AppHouseCode, function, header,
                             unit);
     } else {
         entry.SendCM17A(x10_.appHouseNumber(), function,
@@ -587,6 +567,48 @@ bool SensorIO::writeDeviceList() {
     }
     file.write(text.toLocal8Bit());
     return file.commit();
+}
+
+namespace {
+// One line of the device list: list,"name",unit,aux,"alert text". Quotes inside the texts are
+// written as they are, so a name ends at the last "," followed by two numbers and a quote.
+const QRegularExpression
+    DeviceLine(QStringLiteral("^(-?\\d+),\"(.*)\",(-?\\d+),(-?\\d+),\"(.*)\"$"),
+               QRegularExpression::DotMatchesEverythingOption);
+
+std::optional<std::int16_t> shortNumber(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < -32768 || value > 32767)
+        return std::nullopt;
+    return static_cast<std::int16_t>(value);
+}
+} // namespace
+
+void SensorIO::ReadSensorLst() {
+    QFile file(deviceListPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString text = QString::fromLocal8Bit(file.readAll());
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    int skipped = 0;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch match = DeviceLine.match(line);
+        const auto list = shortNumber(match.captured(1));
+        const auto unit = shortNumber(match.captured(3));
+        const auto aux = shortNumber(match.captured(4));
+        if (!match.hasMatch() || !list || (*list != 0 && *list != 1) || !unit || !aux ||
+            lists_.at(*list).size() >= MaxListItems) {
+            ++skipped;
+            continue;
+        }
+        AddModule(match.captured(2), *list, *unit, *aux, match.captured(5));
+    }
+    if (skipped > 0)
+        showMessage(QStringLiteral("%1 line(s) of Sensor.lst could not be read and were skipped.")
+                        .arg(skipped));
 }
 
 } // namespace homeautomation

@@ -2,6 +2,7 @@
 
 #include "engine/WorkerLinks.h"
 #include "homeautomation/X10Protocol.h"
+#include "homeautomation/X10WindowSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -94,7 +95,7 @@ public:
     void setHost(engine::X10WindowHost* host) { host_ = host; }
     void setView(SensorIOView* view) { view_ = view; }
 
-    // Reads the settings and opens the chosen port; both lists start empty.
+    // Reads the settings, opens the chosen port and reads both lists back from "Sensor.lst".
     void Form_Load();
     // Writes "Sensor.lst", releases the entries and saves the settings; throws
     // common::RuntimeError when the store cannot be written.
@@ -103,20 +104,25 @@ public:
     void Release();
 
     // Interface settings (the "Setting" tab).
-    int houseChoice() const { return houseChoice_; }
+    const X10WindowSettings& settings() const { return settings_; }
+    int houseChoice() const { return settings_.number(QStringLiteral("HouseCode")); }
     void chooseHouse(int position);
-    int appHouseChoice() const { return appHouseChoice_; }
+    int appHouseChoice() const { return settings_.number(QStringLiteral("AppCode")); }
     void chooseAppHouse(int position);
     bool wireless() const { return x10_.wireless; }
-    void setWireless(bool wireless) { x10_.wireless = wireless; }
+    void setWireless(bool wireless);
     // Port item 0-7, -1 for none; choosing one reopens the port.
-    int comPortChoice() const { return comPortChoice_; }
+    int comPortChoice() const { return settings_.number(QStringLiteral("ComPort")); }
     void chooseComPort(int position);
-    QString retryText() const { return retryText_; }
-    void setRetryText(const QString& text) { retryText_ = text; }
+    QString retryText() const { return settings_.value(QStringLiteral("RetryCon")); }
+    void setRetryText(const QString& text) { settings_.setValue(QStringLiteral("RetryCon"), text); }
     // Check1, "Alert when lost connection".
-    bool lostConnectionAlert() const { return lostConnectionAlert_; }
-    void setLostConnectionAlert(bool on) { lostConnectionAlert_ = on; }
+    bool lostConnectionAlert() const {
+        return settings_.checked(QStringLiteral("AlertLostConnection"));
+    }
+    void setLostConnectionAlert(bool on) {
+        settings_.setChecked(QStringLiteral("AlertLostConnection"), on);
+    }
 
     // CamCombo(0).
     void addCameraChoice(const QString& name) { cameraChoices_ << name; }
@@ -180,6 +186,9 @@ public:
     QString deviceListPath() const;
     // Writes the file through a temporary one; false when it could not.
     bool writeDeviceList();
+    // Adds the devices the file lists; a line that does not read is skipped, and the status bar
+    // says so once.
+    void ReadSensorLst();
 
 private:
     class Status;
@@ -215,11 +224,7 @@ private:
     std::array<std::vector<std::unique_ptr<DeviceItem>>, 2> lists_;
     std::array<int, 2> selected_{-1, -1};
     int tab_ = SensorTab;
-    int houseChoice_ = -1;
-    int appHouseChoice_ = -1;
-    int comPortChoice_ = -1;
-    QString retryText_ = QStringLiteral("2");
-    bool lostConnectionAlert_ = false;
+    X10WindowSettings settings_{App, Section};
     QStringList cameraChoices_;
     int cameraChoice_ = -1;
     QString lightText_;

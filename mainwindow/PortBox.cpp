@@ -39,13 +39,9 @@ void PortBox::apply() {
     const QString text = box_->text();
     if (!isPort(text)) {
         const QString kept = isPort(previous_) ? previous_ : fallback_;
+        // Short enough for a status line.
         if (tell_)
-            tell_((text.isEmpty() ? QStringLiteral("A port is a number from %1 to %2")
-                                  : QStringLiteral("%3 is not a port from %1 to %2"))
-                      .arg(minimum_)
-                      .arg(maximum_)
-                      .arg(text) +
-                  QStringLiteral("; %1 is kept.").arg(kept));
+            tell_(QStringLiteral("Ports are %1-%2: %3 kept").arg(minimum_).arg(maximum_).arg(kept));
         box_->setText(kept);
     }
     previous_ = box_->text();

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QSlider>
 
 namespace mainwindow {
@@ -23,19 +22,7 @@ void RecordBinding::bind(const QString& key, QLineEdit* box) {
 }
 
 void RecordBinding::bind(const QString& key, QAbstractButton* box) {
-    auto* option = qobject_cast<QRadioButton*>(box);
-    add(key, [this, key, box, option](const QString&) {
-        const bool on = record_.checked(key);
-        if (option && !on) {
-            // Unticking one option ticks its partner in the group.
-            for (QAbstractButton* other : box->parentWidget()->findChildren<QRadioButton*>())
-                if (other != box && other->autoExclusive()) {
-                    other->setChecked(true);
-                    break;
-                }
-        }
-        box->setChecked(on);
-    });
+    add(key, [this, key, box](const QString&) { box->setChecked(record_.checked(key)); });
     connect(box, &QAbstractButton::toggled, this,
             [this, key](bool on) { record_.setChecked(key, on); });
 }

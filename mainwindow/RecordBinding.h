@@ -22,7 +22,7 @@ public:
     explicit RecordBinding(engine::SettingsRecord& record, QObject* parent = nullptr);
 
     void bind(const QString& key, QLineEdit* box);
-    // A check box, or the option button that stands for True.
+    // A check box.
     void bind(const QString& key, QAbstractButton* box);
     void bind(const QString& key, QSlider* slider);
     // A list: its index for a list-index key, else its text.

@@ -131,9 +131,7 @@ void SurveillanceSystem::loadCameras() {
 
 void SurveillanceSystem::FillModemList() {
     const auto modems = services_.modems.modems();
-    StoredSettings stored(services_.store);
-    const std::int16_t saved =
-        modems.isEmpty() ? -1 : storedInt16(stored.get(QStringLiteral("voicemodem"), "-1"), -1);
+    const std::int16_t saved = modems.isEmpty() ? -1 : view_.savedModemChoice();
     view_.fillModemLists(modems, saved);
     if (modems.isEmpty())
         if (CameraForm* form = cameraForm(0))

@@ -76,6 +76,8 @@ public:
 
     // The settings panel's values.
     virtual QString pictureFolderText() const = 0; // Text2
+    // The stored modem choice "voicemodem": a list index, -1 for none.
+    virtual std::int16_t savedModemChoice() const = 0;
     virtual QString phoneNumberText() const = 0;   // Text13
     virtual QString pagerPasswordText() const = 0; // Text15
     virtual QString voiceRepeatText() const = 0;   // Text1

@@ -69,21 +69,22 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
             Combo1->setCurrentIndex(-1);
     });
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
-    Text5 = new QLineEdit(QStringLiteral("2"));
+    Text5 = new QLineEdit;
     Text5->setObjectName(QStringLiteral("Text5"));
-    text5Rule_ = new NumericBox(Text5, 4, {2, 1000, QStringLiteral("2")});
-    Text4 = new QLineEdit(QStringLiteral("10"));
+    text5Rule_ = new NumericBox(Text5, mainRecord_.keyOf(QStringLiteral("start_detect")));
+    Text4 = new QLineEdit;
     Text4->setObjectName(QStringLiteral("Text4"));
     // The same rule as the camera's re-alarm box, so the wizard never saves what that box
     // would refuse.
-    text4Rule_ = new NumericBox(Text4, 4, {1, 9999, QStringLiteral("10")});
+    text4Rule_ = new NumericBox(Text4, cameraRecord_.keyOf(QStringLiteral("alarm_again")));
     Check1 = new QCheckBox(QStringLiteral("Phone Call"));
     Check1->setObjectName(QStringLiteral("Check1"));
     Combo2 = new QComboBox;
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Text3 = new QLineEdit;
     Text3->setObjectName(QStringLiteral("Text3"));
-    installTyping(Text3, KeyRule::AnyCharacter, 30);
+    installTyping(Text3, KeyRule::AnyCharacter,
+                  mainRecord_.keyOf(QStringLiteral("voicephone1")).maxLength);
 
     auto* welcome = new QLabel(QStringLiteral("Welcome to Norvik"));
     QFont big = welcome->font();
@@ -151,6 +152,7 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
     OKButton[0]->setEnabled(false);
     OKButton[1]->setEnabled(false);
     showOnly(0);
+    showRecords();
 }
 
 void frmCapDev::showOnly(std::int16_t page) {

@@ -388,6 +388,9 @@ void frmDisplay::addWizardDeviceChoice(const QString& device) {
 QString frmDisplay::pictureFolderText() const {
     return settings_->record().value(QStringLiteral("DBpath"));
 }
+std::int16_t frmDisplay::savedModemChoice() const {
+    return static_cast<std::int16_t>(settings_->record().number(QStringLiteral("voicemodem")));
+}
 QString frmDisplay::phoneNumberText() const {
     return settings_->record().value(QStringLiteral("voicephone1"));
 }

@@ -148,6 +148,7 @@ private:
     void fillModemLists(const QList<ModemList::Modem>& modems, std::int16_t saved) override;
     void addWizardDeviceChoice(const QString& device) override;
     QString pictureFolderText() const override;
+    std::int16_t savedModemChoice() const override;
     QString phoneNumberText() const override;
     QString pagerPasswordText() const override;
     QString voiceRepeatText() const override;

@@ -539,7 +539,12 @@ void frmSet::bindRecord() {
     };
     for (const auto& [key, box] : boxes)
         binding_->bind(QLatin1String(key), box);
-    binding_->bind(QStringLiteral("VoicePager"), Option2);
+    binding_->bind(
+        QStringLiteral("VoicePager"),
+        [this](const QString&) {
+            (record_.checked(QStringLiteral("VoicePager")) ? Option2 : Option1)->setChecked(true);
+        },
+        [this] { return common::boolWord(Option2->isChecked()); }, Option2, &QRadioButton::toggled);
     binding_->bind(QStringLiteral("PassiveFtp"), ChkPassive);
     binding_->bind(QStringLiteral("slider"), Slider1);
     const std::array<QCheckBox*, 16> checks = {Check1,  Check2,  Check3,  Check4,  Check5,  Check6,

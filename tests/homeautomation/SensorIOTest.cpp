@@ -275,7 +275,8 @@ TEST(SensorIOSettings, LoadFromStoredValues) {
          0,
          false,
          4,
-         "abc"},
+         "4"},
+        {"a retry count outside 1-99", {{"RetryCon", "100"}}, 0, 0, false, 4, "4"},
         {"a bad interface word", {{"ComSetting", "maybe"}, {"ComPort", "2"}}, 0, 0, false, 2, "4"},
     };
     for (const Case& c : cases) {
@@ -298,6 +299,10 @@ TEST(SensorIOSettings, UnloadSavesAndTheNextLoadReadsThemBack) {
     rig.io.setWireless(true);
     rig.io.chooseComPort(6);
     rig.io.setRetryText(QStringLiteral("12"));
+    rig.io.setLostConnectionAlert(true);
+    // Every key of the window's record holds a value other than its default.
+    for (const engine::SettingKey& key : rig.io.settings().keys())
+        EXPECT_NE(rig.io.settings().value(key.key), key.fallback) << key.key.toStdString();
     rig.io.Form_Unload();
     EXPECT_EQ(rig.store.GetSetting(App, Section, QStringLiteral("ComSetting")),
               QStringLiteral("True"));
@@ -309,6 +314,10 @@ TEST(SensorIOSettings, UnloadSavesAndTheNextLoadReadsThemBack) {
     EXPECT_TRUE(again.wireless());
     EXPECT_EQ(again.comPortChoice(), 6);
     EXPECT_EQ(again.retryText(), QStringLiteral("12"));
+    EXPECT_TRUE(again.lostConnectionAlert());
+    for (const engine::SettingKey& key : again.settings().keys())
+        EXPECT_EQ(again.settings().value(key.key), rig.io.settings().value(key.key))
+            << key.key.toStdString();
 }
 
 TEST(SensorIODeviceList, GoldenContent) {
@@ -340,6 +349,69 @@ TEST(SensorIODeviceList, EmptyListsGiveAnEmptyFile) {
     rig.io.Form_Unload();
     EXPECT_EQ(QFileInfo(rig.io.deviceListPath()).size(), 0);
     EXPECT_TRUE(QFileInfo::exists(rig.io.deviceListPath()));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+// The lists come back from the file the last exit wrote, and the next exit writes the same file.
+TEST(SensorIODeviceList, TheFileReadBackGivesTheSameListsAndTheSameFile) {
+    const QByteArray golden = "0,\"Front \"door\"\",1,2,\"Someone at \"the\" door, %1\"\r\n"
+                              "0,\"Back, yard\",17,0,\"\"\r\n"
+                              "1,\"Lamp\",4,100,\"\"\r\n"
+                              "1,\"Module5\",16,40,\"\"\r\n";
+    IoRig rig;
+    writeFile(rig.dir.filePath(QStringLiteral("Sensor.lst")), golden);
+    SensorIO io{rig.runtime, rig.port, rig.store, rig.dir.path()};
+    io.Form_Load();
+    QStringList sensors, appliances;
+    for (const auto& item : io.list(0))
+        sensors << item->text() + '/' + item->subItem(1) + '/' + item->subItem(2) + '/' +
+                       io.entryOf(*item).Vfile;
+    for (const auto& item : io.list(1))
+        appliances << item->text() + '/' + item->subItem(1) + '/' + item->subItem(2);
+    EXPECT_EQ(sensors,
+              QStringList({"Front \"door\"/01/2/Someone at \"the\" door, %1", "Back, yard/17/0/"}));
+    EXPECT_EQ(appliances, QStringList({"Lamp/04/100", "Module5/16/40"}));
+    EXPECT_FALSE(io.statusText().contains(QStringLiteral("Sensor.lst")));
+    io.Form_Unload();
+    EXPECT_EQ(readFile(io.deviceListPath()), golden);
+
+    // The entries read count as made in this run: the next default name goes on from them.
+    SensorIO next{rig.runtime, rig.port, rig.store, rig.dir.path()};
+    next.Form_Load();
+    next.changeTab(SensorTab);
+    next.ADDSID_Click();
+    EXPECT_EQ(next.list(0).back()->text(), QStringLiteral("Sensor5"));
+}
+
+// A line that does not read is skipped; the others are read, and the status bar says it once.
+TEST(SensorIODeviceList, LinesThatDoNotReadAreSkippedAndSaidOnce) {
+    QByteArray text = "2,\"Other list\",1,0,\"\"\r\n"
+                      "not a device\r\n"
+                      "0,\"Too big\",70000,0,\"\"\r\n"
+                      "0,\"Porch\",3,1,\"Porch alert\"\r\n"
+                      "1,\"No quotes,4,100,\r\n";
+    for (int i = 0; i < SensorIO::MaxListItems; ++i)
+        text += "1,\"Lamp\",2,50,\"\"\r\n";
+    IoRig rig;
+    writeFile(rig.dir.filePath(QStringLiteral("Sensor.lst")), text);
+    SensorIO io{rig.runtime, rig.port, rig.store, rig.dir.path()};
+    io.Form_Load();
+    ASSERT_EQ(io.list(0).size(), 1u);
+    EXPECT_EQ(io.list(0)[0]->text(), QStringLiteral("Porch"));
+    EXPECT_EQ(io.list(1).size(), std::size_t(SensorIO::MaxListItems));
+    EXPECT_EQ(io.statusText(),
+              QStringLiteral("4 line(s) of Sensor.lst could not be read and were skipped."));
 }
 
 TEST(SensorIODeviceList, AFolderThatCannotBeWrittenStillSavesTheSettings) {

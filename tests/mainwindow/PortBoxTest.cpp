@@ -53,7 +53,8 @@ TEST(PortBoxTest, LeavingKeepsAPortOrPutsBackThePreviousOne) {
         EXPECT_EQ(box.text(), c.kept);
         ASSERT_EQ(told.size(), c.told ? 1 : 0);
         if (c.told) {
-            EXPECT_TRUE(told[0].endsWith(c.kept + QStringLiteral(" is kept.")))
+            EXPECT_EQ(told[0],
+                      QStringLiteral("Ports are 1-65535: ") + c.kept + QStringLiteral(" kept"))
                 << told[0].toStdString();
         }
     }

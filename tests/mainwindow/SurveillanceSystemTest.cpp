@@ -106,6 +106,7 @@ public:
     }
     void addWizardDeviceChoice(const QString&) override {}
     QString pictureFolderText() const override { return {}; }
+    std::int16_t savedModemChoice() const override { return -1; }
     QString phoneNumberText() const override { return QStringLiteral("5550100"); }
     QString pagerPasswordText() const override { return {}; }
     QString voiceRepeatText() const override { return QStringLiteral("2"); }
