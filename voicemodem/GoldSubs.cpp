@@ -407,25 +407,33 @@ bool GoldSubs::rlineSetCurrentLocation(std::int32_t index) {
     });
 }
 
-// The dialogs have no owner window of the control's own.
-void GoldSubs::rlineTranslateDialog() {
+namespace {
+// A window handle travels as 32 bits; it is never negative.
+std::uintptr_t windowHandle(std::int32_t ownerWindow) {
+    return static_cast<std::uint32_t>(ownerWindow);
+}
+} // namespace
+
+void GoldSubs::rlineTranslateDialog(std::int32_t ownerWindow) {
     trapped("rlineTranslateDialog", 0, [&] {
-        tel::lineTranslateDialog(state_.lineApp, 0, ApiVersion, 0, QString());
+        tel::lineTranslateDialog(state_.lineApp, 0, ApiVersion, windowHandle(ownerWindow),
+                                 QString());
         return 0;
     });
 }
 
-void GoldSubs::rlineConfigDialog() {
+void GoldSubs::rlineConfigDialog(std::int32_t ownerWindow) {
     trapped("rlineConfigDialog", 0, [&] {
-        tel::lineConfigDialog(static_cast<std::uint32_t>(state_.ModemID), 0,
+        tel::lineConfigDialog(static_cast<std::uint32_t>(state_.ModemID), windowHandle(ownerWindow),
                               QStringLiteral("comm"));
         return 0;
     });
 }
 
-void GoldSubs::rphoneConfigDialog() {
+void GoldSubs::rphoneConfigDialog(std::int32_t ownerWindow) {
     trapped("rphoneConfigDialog", 0, [&] {
-        tel::phoneConfigDialog(static_cast<std::uint32_t>(state_.PhoneID), 0, QStringLiteral("1"));
+        tel::phoneConfigDialog(static_cast<std::uint32_t>(state_.PhoneID),
+                               windowHandle(ownerWindow), QStringLiteral("1"));
         return 0;
     });
 }

@@ -100,9 +100,10 @@ public:
     QString rGetCityCode();
     void rlineGetTranslateCaps();
     bool rlineSetCurrentLocation(std::int32_t index);
-    void rlineTranslateDialog();
-    void rlineConfigDialog();
-    void rphoneConfigDialog();
+    // Each dialog is owned by the caller's window (a window handle; 0 for none).
+    void rlineTranslateDialog(std::int32_t ownerWindow);
+    void rlineConfigDialog(std::int32_t ownerWindow);
+    void rphoneConfigDialog(std::int32_t ownerWindow);
 
     // ---- text helpers ----
     // Clean: the text without its zero characters.

@@ -377,18 +377,18 @@ QString LineDeck::GetLocationName(std::int32_t locationID) const {
     return state_.LocationList[static_cast<std::size_t>(locationID)].Name;
 }
 
-void LineDeck::ShowLocationDialog(std::int32_t) {
-    subs_.rlineTranslateDialog();
+void LineDeck::ShowLocationDialog(std::int32_t hwndOwner) {
+    subs_.rlineTranslateDialog(hwndOwner);
     subs_.rlineGetTranslateCaps();
 }
 
-void LineDeck::ShowModemDialog(std::int32_t) {
-    subs_.rlineConfigDialog();
+void LineDeck::ShowModemDialog(std::int32_t hwndOwner) {
+    subs_.rlineConfigDialog(hwndOwner);
 }
 
-void LineDeck::ShowPhoneDialog(std::int32_t) {
+void LineDeck::ShowPhoneDialog(std::int32_t hwndOwner) {
     if (state_.currentModem.HasHandset)
-        subs_.rphoneConfigDialog();
+        subs_.rphoneConfigDialog(hwndOwner);
 }
 
 void LineDeck::About() {

@@ -5,6 +5,8 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/serial/QtSerialPort.h"
 #include "platform/serial/SerialPort.h"
+#include "platform/telephony/ConfigFile.h"
+#include "platform/telephony/SetupDialogs.h"
 
 #include <QSettings>
 #include <algorithm>
@@ -80,8 +82,9 @@ QByteArray modemDialString(const QString& address) {
 // on its line and the voice data it streams.
 class AtModem : public std::enable_shared_from_this<AtModem> {
 public:
-    AtModem(AtModemProvider& owner, std::uint32_t id, QString device, const QByteArray& name)
-        : owner_(owner), id_(id), device_(std::move(device)) {
+    AtModem(AtModemProvider& owner, std::uint32_t id, QString group, QString device,
+            const QByteArray& name)
+        : owner_(owner), id_(id), group_(std::move(group)), device_(std::move(device)) {
         line.name = name;
         line.providerInfo = "atmodem";
         line.permanentLineID = id + 1;
@@ -100,6 +103,14 @@ public:
 
     LineDeviceCaps line;
     PhoneDeviceCaps phone;
+
+    const QString& group() const { return group_; }
+    const QString& device() const { return device_; }
+    // A new device takes effect at the next open.
+    void setSetup(const QString& device, const QByteArray& name) {
+        device_ = device;
+        line.name = phone.name = name;
+    }
 
     std::int32_t open(runtime::Runtime& runtime) {
         if (opens_++ > 0)
@@ -639,6 +650,7 @@ private:
 
     AtModemProvider& owner_;
     std::uint32_t id_;
+    QString group_;
     QString device_;
     int opens_ = 0;
     std::unique_ptr<serial::SerialPort> port_;
@@ -707,6 +719,7 @@ AtModemProvider::~AtModemProvider() = default;
 
 bool AtModemProvider::configure(QSettings& settings) {
     modems_.clear();
+    configPath_ = settings.fileName();
     for (int i = 0;; ++i) {
         const QString group = QStringLiteral("modem%1").arg(i);
         if (!settings.childGroups().contains(group))
@@ -720,7 +733,7 @@ bool AtModemProvider::configure(QSettings& settings) {
         if (name.isEmpty())
             name = device;
         const auto id = static_cast<std::uint32_t>(modems_.size());
-        modems_.push_back(std::make_shared<AtModem>(*this, id, device, name.toLatin1()));
+        modems_.push_back(std::make_shared<AtModem>(*this, id, group, device, name.toLatin1()));
     }
     return !modems_.empty();
 }
@@ -837,8 +850,24 @@ std::unique_ptr<WaveIn> AtModemProvider::openWaveIn(std::uint32_t, const WaveFor
     return nullptr;
 }
 
-std::int32_t AtModemProvider::configDialog(bool phone, std::uint32_t) {
-    return phone ? PHONEERR_OPERATIONUNAVAIL : LINEERR_OPERATIONUNAVAIL;
+std::int32_t AtModemProvider::configDialog(bool phone, std::uint32_t device,
+                                           std::uintptr_t ownerWindow) {
+    if (phone)
+        return PHONEERR_OPERATIONUNAVAIL; // no handset or speaker to set up
+    AtModem* m = modem(device);
+    if (!m)
+        return LINEERR_BADDEVICEID;
+    ModemSetup setup{m->device(), QString::fromLatin1(m->line.name)};
+    if (!editModemSetup(ownerWidget(ownerWindow), setup))
+        return 0;
+    const bool written = configPath_.isEmpty() || updateConfigFile(configPath_, [&](QSettings& s) {
+                             s.setValue(m->group() + QStringLiteral("/device"), setup.device);
+                             s.setValue(m->group() + QStringLiteral("/name"), setup.name);
+                         });
+    if (!written)
+        return LINEERR_OPERATIONFAILED;
+    m->setSetup(setup.device, setup.name.toLatin1());
+    return 0;
 }
 
 AtModemProvider& atModemProvider() {

@@ -79,7 +79,8 @@ public:
     std::unique_ptr<WaveIn> openWaveIn(std::uint32_t waveInID, const WaveFormat& format,
                                        platform::runtime::Runtime& runtime,
                                        std::int32_t& result) override;
-    std::int32_t configDialog(bool phone, std::uint32_t device) override;
+    std::int32_t configDialog(bool phone, std::uint32_t device,
+                              std::uintptr_t ownerWindow) override;
 
 private:
     friend class AtModem;
@@ -89,6 +90,8 @@ private:
     Timeouts timeouts_;
     ProviderEvents* events_ = nullptr;
     std::vector<std::shared_ptr<AtModem>> modems_;
+    // The configuration file the modems came from; their dialog writes back into it.
+    QString configPath_;
 };
 
 // The process's atmodem provider, on real serial devices.

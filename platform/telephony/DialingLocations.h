@@ -21,6 +21,8 @@ struct DialingLocation {
     QByteArray cityCode;
     // False writes the name without its terminating zero byte.
     bool nameTerminated = true;
+    // Dialled before every number to reach an outside line ("9,").
+    QByteArray outsideAccess;
 };
 
 struct AddressTranslation {
@@ -32,7 +34,7 @@ using AddressTranslator =
     std::function<std::optional<AddressTranslation>(const QString& address, std::uint32_t line)>;
 
 struct DialingLocations {
-    std::vector<DialingLocation> list{DialingLocation{0, "Default Location", "1", {}, true}};
+    std::vector<DialingLocation> list{DialingLocation{0, "Default Location", "1", {}, true, {}}};
     std::uint32_t currentID = 0;
     // Null: the address is kept for display and its digits dialled, with a leading "+country" of
     // the current location dropped.
@@ -42,5 +44,7 @@ struct DialingLocations {
 // Groups "location0", "location1", ... (keys id, name, countryCode, cityCode) and the top-level
 // key currentLocation; without such groups the locations stay as they are.
 void loadDialingLocations(QSettings& settings, DialingLocations& locations);
+// Writes them back in the same form; groups of locations no longer listed go.
+void saveDialingLocations(QSettings& settings, const DialingLocations& locations);
 
 } // namespace platform::telephony

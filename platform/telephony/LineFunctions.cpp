@@ -396,7 +396,7 @@ std::int32_t lineConfigDialog(std::uint32_t deviceID, std::uintptr_t ownerWindow
     return svc().run(ServiceFunction::lineConfigDialog, deviceID, deviceClass, 0, [&] {
         if (!svc().lineDevice(deviceID))
             return LINEERR_BADDEVICEID;
-        return svc().provider().configDialog(false, deviceID);
+        return svc().provider().configDialog(false, deviceID, ownerWindow);
     });
 }
 

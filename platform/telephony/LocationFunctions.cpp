@@ -1,7 +1,9 @@
 // The dialing-location functions of the telephony service.
 
+#include "platform/telephony/ConfigFile.h"
 #include "platform/telephony/FunctionSupport.h"
 #include "platform/telephony/RecordImage.h"
+#include "platform/telephony/SetupDialogs.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -34,8 +36,10 @@ std::uint32_t codeNumber(const QByteArray& raw) {
 std::optional<AddressTranslation> defaultTranslation(const QString& address) {
     AddressTranslation out;
     out.displayable = address.toLatin1();
+    const DialingLocation* here = currentLocation();
+    const QByteArray outside = here ? here->outsideAccess : QByteArray();
     if (!address.startsWith(u'+')) {
-        out.dialable = address.toLatin1();
+        out.dialable = outside + address.toLatin1();
         return out;
     }
     QString country;
@@ -48,9 +52,8 @@ std::optional<AddressTranslation> defaultTranslation(const QString& address) {
     for (; i < address.size(); ++i)
         if (address[i].isDigit())
             rest += address[i];
-    const DialingLocation* here = currentLocation();
     const bool sameCountry = here && QString::fromLatin1(cleanCode(here->countryCode)) == country;
-    out.dialable = (sameCountry ? rest : country + rest).toLatin1();
+    out.dialable = outside + (sameCountry ? rest : country + rest).toLatin1();
     return out;
 }
 
@@ -179,6 +182,15 @@ std::int32_t lineTranslateDialog(HLineApp lineApp, std::uint32_t deviceID, std::
             return LINEERR_BADDEVICEID;
         if (svc().dialogAction)
             svc().dialogAction(ServiceFunction::lineTranslateDialog, deviceID);
+        if (!svc().provider().showsServiceDialogs())
+            return 0;
+        DialingLocations edited = svc().dialing();
+        if (!editDialingLocations(ownerWidget(ownerWindow), edited.list, edited.currentID))
+            return 0;
+        if (!updateConfigFile(svc().configPath,
+                              [&](QSettings& s) { saveDialingLocations(s, edited); }))
+            return LINEERR_OPERATIONFAILED;
+        svc().dialing() = std::move(edited);
         return 0;
     });
 }
@@ -202,11 +214,32 @@ void loadDialingLocations(QSettings& s, DialingLocations& locations) {
         if (s.contains(QStringLiteral("countryCode")))
             l.countryCode = s.value(QStringLiteral("countryCode")).toString().toLatin1();
         l.cityCode = s.value(QStringLiteral("cityCode")).toString().toLatin1();
+        l.outsideAccess = s.value(QStringLiteral("outsideAccess")).toString().toLatin1();
         s.endGroup();
         locations.list.push_back(l);
     }
     locations.currentID = configNumber(s, QStringLiteral("currentLocation"))
                               .value_or(locations.list.front().permanentLocationID);
+}
+
+void saveDialingLocations(QSettings& s, const DialingLocations& locations) {
+    for (int i = static_cast<int>(locations.list.size());; ++i) {
+        const QString stale = QStringLiteral("location") + QString::number(i);
+        if (!s.childGroups().contains(stale))
+            break;
+        s.remove(stale);
+    }
+    for (std::size_t i = 0; i < locations.list.size(); ++i) {
+        const DialingLocation& l = locations.list[i];
+        s.beginGroup(QStringLiteral("location") + QString::number(i));
+        s.setValue(QStringLiteral("id"), l.permanentLocationID);
+        s.setValue(QStringLiteral("name"), QString::fromLatin1(l.name));
+        s.setValue(QStringLiteral("countryCode"), QString::fromLatin1(l.countryCode));
+        s.setValue(QStringLiteral("cityCode"), QString::fromLatin1(l.cityCode));
+        s.setValue(QStringLiteral("outsideAccess"), QString::fromLatin1(l.outsideAccess));
+        s.endGroup();
+    }
+    s.setValue(QStringLiteral("currentLocation"), locations.currentID);
 }
 
 } // namespace platform::telephony

@@ -251,7 +251,7 @@ std::int32_t phoneConfigDialog(std::uint32_t deviceID, std::uintptr_t ownerWindo
     return svc().run(ServiceFunction::phoneConfigDialog, deviceID, deviceClass, 0, [&] {
         if (!svc().phoneDevice(deviceID))
             return PHONEERR_BADDEVICEID;
-        return svc().provider().configDialog(true, deviceID);
+        return svc().provider().configDialog(true, deviceID, ownerWindow);
     });
 }
 

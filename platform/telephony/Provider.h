@@ -173,8 +173,13 @@ public:
                                                platform::runtime::Runtime& runtime,
                                                std::int32_t& result) = 0;
 
-    // Shows the device's configuration dialog; phone false = the line device.
-    virtual std::int32_t configDialog(bool phone, std::uint32_t device) = 0;
+    // Shows the device's configuration dialog owned by that window (0: none); phone false = the
+    // line device.
+    virtual std::int32_t configDialog(bool phone, std::uint32_t device,
+                                      std::uintptr_t ownerWindow) = 0;
+    // Whether the service shows its own dialogs (the dialing locations) to the user; a scripted
+    // provider plays them itself.
+    virtual bool showsServiceDialogs() const { return true; }
 };
 
 // A number of the configuration file, decimal or 0x-hexadecimal; absent when the key is missing

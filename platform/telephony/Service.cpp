@@ -67,10 +67,8 @@ void Service::ensureConfigured() {
     // Once per life of the service: a file that appears later must not pull the devices away
     // from applications that use them.
     configured_ = true;
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    const QString path = base + QStringLiteral("/Pendrix/telephony.ini");
+    const QString path = configFilePath();
+    configPath = path;
     Provider* chosen = nullptr;
     if (QFileInfo(path).isReadable()) {
         QSettings settings(path, QSettings::IniFormat);

@@ -4,6 +4,7 @@
 // handles, and the ordered delivery of messages. Devices are the provider's. Internal to the
 // library.
 
+#include "platform/telephony/ConfigFile.h"
 #include "platform/telephony/DialingLocations.h"
 #include "platform/telephony/Provider.h"
 #include "platform/telephony/Requests.h"
@@ -73,6 +74,8 @@ public:
     std::map<std::uint32_t, Call> calls;
     std::map<HCall, CallHandle> callHandles;
     std::map<std::uint32_t, std::uint32_t> activeCall; // line device -> call id
+    // Where the service's dialogs write back what the user changed.
+    QString configPath = configFilePath();
     // The user's actions while a dialog of the service is shown (tests script them).
     std::function<void(ServiceFunction dialog, std::uint32_t device)> dialogAction;
 

@@ -588,7 +588,7 @@ std::unique_ptr<WaveIn> SimProvider::openWaveIn(std::uint32_t waveInID, const Wa
     return std::make_unique<SimWaveIn>(*this, waveInID, format, runtime);
 }
 
-std::int32_t SimProvider::configDialog(bool phone, std::uint32_t device) {
+std::int32_t SimProvider::configDialog(bool phone, std::uint32_t device, std::uintptr_t) {
     if (dialogAction_)
         dialogAction_(phone ? SimFunction::phoneConfigDialog : SimFunction::lineConfigDialog,
                       device);

@@ -137,7 +137,8 @@ public:
     std::unique_ptr<WaveIn> openWaveIn(std::uint32_t waveInID, const WaveFormat& format,
                                        platform::runtime::Runtime& runtime,
                                        std::int32_t& result) override;
-    std::int32_t configDialog(bool phone, std::uint32_t device) override;
+    std::int32_t configDialog(bool phone, std::uint32_t device, std::uintptr_t) override;
+    bool showsServiceDialogs() const override { return false; }
 
     // ---- RequestTap ----
     std::optional<std::int32_t> injectedResult(SimFunction function) override;

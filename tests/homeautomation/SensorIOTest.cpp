@@ -669,3 +669,68 @@ TEST(SensorIOUpDown, OnePressWorksEachRepeatFromTheLevelAtThePress) {
     EXPECT_EQ(headers, (std::vector<int>{dimHeader(2), dimHeader(4), dimHeader(6)}));
     EXPECT_EQ(rig.io.list(1)[0]->subItem(2), QStringLiteral("80"));
 }
+
+// ---- the lists' popup menu
+
+TEST(SensorIOMenu, EachEntrySendsItsFunctionToItsTabsHouse) {
+    const struct {
+        MenuEntry entry;
+        int function; // -1: nothing is sent
+    } entries[] = {
+        {MenuTurnOn, FunctionOn},
+        {MenuTurnOff, FunctionOff},
+        {MenuAllLightOn, AllLightsOn},
+        {MenuAllLightOff, AllLightsOff},
+        {MenuAllUnitOff, AllUnitsOff},
+        {MenuStatusReport, StatusRequest},
+        {MenuRename, -1},
+        {MenuUnitCode, -1},
+    };
+    // Sensor house C, appliance house B.
+    IoRig rig({{"HouseCode", "2"}, {"AppCode", "1"}});
+    rig.add(SensorTab);
+    rig.add(ApplianceTab);
+    // The sender switches listed appliances: the sensor's unit names one too.
+    rig.io.select(ApplianceTab, 0);
+    ASSERT_TRUE(rig.io.ChangeUID(QStringLiteral("1")));
+    for (const int tab : {SensorTab, ApplianceTab}) {
+        const std::int16_t house = GetCode(tab == SensorTab ? 3 : 2);
+        for (const auto& e : entries) {
+            SCOPED_TRACE(testing::Message() << "tab " << tab << " entry " << e.entry);
+            rig.io.changeTab(tab);
+            rig.io.select(tab, 0);
+            rig.port.written.clear();
+            rig.io.menuCommand(e.entry);
+            if (e.function < 0) {
+                EXPECT_TRUE(rig.port.written.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(rig.port.written.size(), 2);
+            EXPECT_EQ(static_cast<std::uint8_t>(rig.port.written[1]) >> 4, house);
+            rig.answerCommand();
+            ASSERT_EQ(rig.functionFrames().size(), 1u);
+            EXPECT_EQ(rig.functionFrames()[0], std::make_pair(0x06, e.function));
+            // ... 06 <house, function> 00: the function frame, then its acknowledge.
+            const QByteArray& w = rig.port.written;
+            EXPECT_EQ(static_cast<std::uint8_t>(w[w.size() - 2]) >> 4, house)
+                << "the function frame goes to the same house";
+            EXPECT_EQ(rig.io.protocol().RxState(), X10Protocol::RxIdle);
+        }
+    }
+}
+
+TEST(SensorIOMenu, RfSendsOnlyOnAndOff) {
+    IoRig rig({{"ComSetting", "True"}, {"AppCode", "1"}});
+    rig.add(ApplianceTab);
+    rig.io.select(ApplianceTab, 0);
+    for (const MenuEntry entry : {MenuTurnOn, MenuTurnOff, MenuAllLightOn, MenuAllLightOff,
+                                  MenuAllUnitOff, MenuStatusReport}) {
+        SCOPED_TRACE(static_cast<int>(entry));
+        rig.port.lineChanges.clear();
+        rig.io.menuCommand(entry);
+        const bool sends = entry == MenuTurnOn || entry == MenuTurnOff;
+        EXPECT_EQ(!rig.port.lineChanges.empty(), sends);
+        EXPECT_TRUE(rig.port.written.isEmpty()) << "RF goes out on the modem lines only";
+        rig.runtime.advance(1000);
+    }
+}

@@ -8,8 +8,17 @@
 #include "platform/telephony/AtModemProvider.h"
 #include "platform/telephony/Service.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <QtEndian>
 
 namespace voicemodem::test {
@@ -38,6 +47,9 @@ protected:
         file.setValue(QStringLiteral("provider"), QStringLiteral("atmodem"));
         file.setValue(QStringLiteral("modem0/device"), modem.devicePath());
         file.setValue(QStringLiteral("modem0/name"), QStringLiteral("Desk Voice Modem"));
+        // Keys of no dialog's that a dialog's write-back must keep.
+        file.setValue(QStringLiteral("modem0/note"), QStringLiteral("by the window"));
+        file.setValue(QStringLiteral("extra/kept"), QStringLiteral("yes"));
         file.sync();
         ASSERT_TRUE(atmodem().configure(file));
         tel::svc().useProvider(atmodem());
@@ -45,6 +57,7 @@ protected:
             {.replyMs = 800, .dialMs = 2000, .ringGapMs = 1500, .playLeadMs = 100});
     }
     void TearDown() override {
+        tel::svc().configPath = tel::configFilePath();
         deck_.reset();
         atmodem().setTimeouts({});
         sim().reset();
@@ -314,6 +327,109 @@ TEST_F(AtModemCallTest, ASilentModemFailsTheDialInBoundedTime) {
     EXPECT_FALSE(events.log.contains(QStringLiteral("Connected(0,-1)"))) << log();
     // Nothing went on the line while the modem was not answering its set-up.
     EXPECT_EQ(modem.count(QStringLiteral("ATD")), 0);
+}
+
+// Plays the user in the modal dialog once it is up: checks its owner, then acts and closes it.
+void whenDialogShows(QWidget* owner, std::function<void(QDialog&)> act) {
+    QTimer::singleShot(0, [owner, act = std::move(act)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no dialog shown";
+        EXPECT_EQ(dialog->parentWidget(), owner);
+        act(*dialog);
+    });
+}
+
+void setField(QDialog& dialog, const char* name, const QString& text) {
+    auto* edit = dialog.findChild<QLineEdit*>(QLatin1String(name));
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setText(text);
+}
+
+QString field(QDialog& dialog, const char* name) {
+    auto* edit = dialog.findChild<QLineEdit*>(QLatin1String(name));
+    return edit ? edit->text() : QStringLiteral("<none>");
+}
+
+void press(QDialog& dialog, QDialogButtonBox::StandardButton which) {
+    dialog.findChild<QDialogButtonBox*>()->button(which)->click();
+}
+
+std::int32_t handleOf(QWidget& window) {
+    return static_cast<std::int32_t>(window.winId());
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(AtModemCallTest, TheModemDialogIsOwnedByTheCallersWindowAndWritesTheFileBack) {
+    const QString path = dir.filePath(QStringLiteral("telephony.ini"));
+    QWidget window;
+    deck().OpenModem(0, false, true);
+    const QByteArray before = fileBytes(path);
+    whenDialogShows(&window, [&](QDialog& dialog) {
+        EXPECT_EQ(field(dialog, "device"), modem.devicePath());
+        EXPECT_EQ(field(dialog, "name"), QStringLiteral("Desk Voice Modem"));
+        setField(dialog, "name", QStringLiteral("Changed"));
+        press(dialog, QDialogButtonBox::Cancel);
+    });
+    deck().ShowModemDialog(handleOf(window));
+    EXPECT_EQ(fileBytes(path), before) << "a cancelled dialog changes nothing";
+
+    whenDialogShows(&window, [&](QDialog& dialog) {
+        setField(dialog, "device", QStringLiteral("/dev/ttyACM7"));
+        setField(dialog, "name", QStringLiteral("Front Desk Modem"));
+        press(dialog, QDialogButtonBox::Ok);
+    });
+    deck().ShowModemDialog(handleOf(window));
+    QSettings file(path, QSettings::IniFormat);
+    EXPECT_EQ(file.value("modem0/device").toString(), QStringLiteral("/dev/ttyACM7"));
+    EXPECT_EQ(file.value("modem0/name").toString(), QStringLiteral("Front Desk Modem"));
+    EXPECT_EQ(file.value("modem0/note").toString(), QStringLiteral("by the window"));
+    EXPECT_EQ(file.value("extra/kept").toString(), QStringLiteral("yes"));
+    EXPECT_EQ(file.value("provider").toString(), QStringLiteral("atmodem"));
+    EXPECT_EQ(QString::fromLatin1(atmodem().lineCaps(0)->name), QStringLiteral("Front Desk Modem"));
+    EXPECT_TRUE(events.errors().isEmpty()) << log();
+}
+
+TEST_F(AtModemCallTest, TheLocationDialogEditsAndAddsLocationsAndTheDialFollowsThem) {
+    const QString path = dir.filePath(QStringLiteral("telephony.ini"));
+    tel::svc().configPath = path;
+    QWidget window;
+    deck().OpenModem(0, false, true);
+    ASSERT_EQ(deck().NumberOfLocations(), 1);
+    whenDialogShows(&window, [&](QDialog& dialog) {
+        EXPECT_EQ(field(dialog, "name"), QStringLiteral("Default Location"));
+        setField(dialog, "countryCode", QStringLiteral("44"));
+        setField(dialog, "areaCode", QStringLiteral("20"));
+        dialog.findChild<QPushButton*>(QStringLiteral("newLocation"))->click();
+        EXPECT_EQ(field(dialog, "countryCode"), QStringLiteral("44")) << "a new one starts here";
+        setField(dialog, "name", QStringLiteral("Office"));
+        setField(dialog, "areaCode", QStringLiteral("161"));
+        setField(dialog, "outsideAccess", QStringLiteral("9,"));
+        press(dialog, QDialogButtonBox::Ok);
+    });
+    deck().ShowLocationDialog(handleOf(window));
+
+    EXPECT_EQ(deck().NumberOfLocations(), 2);
+    EXPECT_EQ(deck().GetLocationName(1), QStringLiteral("Office"));
+    EXPECT_EQ(deck().CurrentLocationID(), 1);
+    EXPECT_EQ(deck().AreaCode(), QStringLiteral("161"));
+    QSettings file(path, QSettings::IniFormat);
+    EXPECT_EQ(file.value("location0/name").toString(), QStringLiteral("Default Location"));
+    EXPECT_EQ(file.value("location0/cityCode").toString(), QStringLiteral("20"));
+    EXPECT_EQ(file.value("location1/name").toString(), QStringLiteral("Office"));
+    EXPECT_EQ(file.value("location1/outsideAccess").toString(), QStringLiteral("9,"));
+    EXPECT_EQ(file.value("currentLocation").toUInt(), file.value("location1/id").toUInt());
+    EXPECT_EQ(file.value("modem0/device").toString(), modem.devicePath());
+    EXPECT_EQ(file.value("extra/kept").toString(), QStringLiteral("yes"));
+
+    // A translated dial goes out through the current location's outside line.
+    deck().MakeCall({}, {}, QStringLiteral("5551234"), true);
+    ASSERT_TRUE(logged(QStringLiteral("Connected(0,-1)"))) << log();
+    EXPECT_EQ(modem.count(QStringLiteral("ATDT9,5551234")), 1)
+        << modem.commands().join(' ').toStdString();
 }
 
 } // namespace

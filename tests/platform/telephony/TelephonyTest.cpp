@@ -595,8 +595,8 @@ protected:
         TelephonyTest::SetUp();
         addVoiceModem();
         sim().locations() = {
-            SimLocation{10, "Home", "44", "20", true},
-            SimLocation{11, "Office", "33", "1", true},
+            SimLocation{10, "Home", "44", "20", true, {}},
+            SimLocation{11, "Office", "33", "1", true, {}},
         };
         sim().setCurrentLocationID(11);
         initialize();
@@ -700,7 +700,7 @@ TEST_F(LocationTest, AddressTranslation) {
 TEST_F(LocationTest, DialogsRunTheUsersActionAndAreRecorded) {
     sim().setDialogAction([](SimFunction dialog, std::uint32_t) {
         if (dialog == SimFunction::lineTranslateDialog)
-            simProvider().locations().push_back(SimLocation{12, "Cottage", "44", "", true});
+            simProvider().locations().push_back(SimLocation{12, "Cottage", "44", "", true, {}});
     });
     EXPECT_EQ(lineTranslateDialog(lineApp, 0, TAPI_VERSION_1_4, 0, QString()), 0);
     EXPECT_EQ(readCaps().word(LineTranslateCapsLayout::NumLocations), 3u);
