@@ -440,11 +440,11 @@ int program(int argc, char** argv, const Run& run) {
     }
     Usage from;
     long long paintsFrom = 0;
-    QTimer::singleShot(wait, [&] {
+    QTimer::singleShot(wait, Qt::PreciseTimer, [&] {
         checkShown("at the measure's beginning");
         from = usageNow();
         paintsFrom = painted.paints;
-        QTimer::singleShot(run.seconds * 1000, [&] {
+        QTimer::singleShot(run.seconds * 1000, Qt::PreciseTimer, [&] {
             const Usage to = usageNow();
             checkShown("at the measure's end");
             report(run, from, to, verdict);
