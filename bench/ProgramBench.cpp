@@ -306,8 +306,15 @@ protected:
     }
 };
 
+// Where start-up goes: the milliseconds at each step on the way to the first picture.
+void startupStep(const char* step) {
+    std::printf("startup_%s_ms %lld\n", step, msSinceLaunch());
+}
+
 int program(int argc, char** argv, const Run& run) {
+    startupStep("main");
     QApplication app(argc, argv);
+    startupStep("application");
     QApplication::setApplicationName(QStringLiteral("Tavix"));
     QTemporaryDir folder;
     platform::runtime::QtRuntime runtime;
@@ -357,9 +364,12 @@ int program(int argc, char** argv, const Run& run) {
         false,
         [] { return true; },
     });
+    startupStep("window");
     if (!window.Form_Load())
         return 1;
+    startupStep("loaded");
     window.show();
+    startupStep("shown");
 
     // The picture at the frame's size: the window grows to hold it whole, and the video window
     // and its picture take the frame's size.
@@ -430,11 +440,11 @@ int program(int argc, char** argv, const Run& run) {
     }
     Usage from;
     long long paintsFrom = 0;
-    QTimer::singleShot(wait, [&] {
+    QTimer::singleShot(wait, Qt::PreciseTimer, [&] {
         checkShown("at the measure's beginning");
         from = usageNow();
         paintsFrom = painted.paints;
-        QTimer::singleShot(run.seconds * 1000, [&] {
+        QTimer::singleShot(run.seconds * 1000, Qt::PreciseTimer, [&] {
             const Usage to = usageNow();
             checkShown("at the measure's end");
             report(run, from, to, verdict);

@@ -55,8 +55,7 @@ public:
     virtual QString peerAddress() const = 0;
 
     virtual void shutdown(Shutdown how) = 0;
-    // Pushes pending output out without waiting, at the latest when the current event handler
-    // returns; output written before a shutdown or disconnect still goes out.
+    // Pushes pending output out without waiting.
     virtual void flush() = 0;
     // Ends the connection (or stops listening) without raising onClose.
     virtual void disconnect() = 0;

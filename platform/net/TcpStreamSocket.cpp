@@ -200,8 +200,7 @@ void TcpStreamSocket::shutdown(Shutdown how) {
     inputStopped_ = true;
     inbox_.clear();
     if (how == Shutdown::Both) {
-        if (!outputStopped_)
-            socket_->flush(); // now: the native shutdown below would drop it
+        flush();
         outputStopped_ = true;
     }
     // Input is dropped as it comes; a native receive shutdown would read as a close to Qt.
@@ -213,19 +212,8 @@ void TcpStreamSocket::shutdown(Shutdown how) {
 }
 
 void TcpStreamSocket::flush() {
-    // The packets written in one turn of the event loop (a part and its trace, or the answers
-    // to requests read together) go out together at its end.
-    if (flushPosted_ || !socket_ || outputStopped_)
-        return;
-    flushPosted_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation = generation_] {
-            flushPosted_ = false;
-            if (generation == generation_ && socket_ && !outputStopped_)
-                socket_->flush();
-        },
-        Qt::QueuedConnection);
+    if (socket_ && !outputStopped_)
+        socket_->flush();
 }
 
 void TcpStreamSocket::disconnect() {

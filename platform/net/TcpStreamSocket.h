@@ -69,7 +69,6 @@ private:
     QByteArray inbox_; // received, not yet read
     bool inputStopped_ = false;
     bool outputStopped_ = false;
-    bool flushPosted_ = false;
     // Raised whenever the connection or the listener changes; posted events of an older one
     // are dropped.
     quint64 generation_ = 0;

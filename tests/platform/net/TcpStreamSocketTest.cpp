@@ -87,8 +87,8 @@ TEST_F(TcpStreamSocketTest, AcceptedRequestCarriesBytesBothWays) {
     EXPECT_EQ(peer.readAll(), QByteArray("\x00\x01\xff", 3));
 }
 
-// Flushes in one turn go out together; what was written before a shutdown or a disconnect
-// reaches the peer all the same.
+// Several packets written and flushed in a row, then a shutdown or a disconnect: all of them
+// reach the peer, in order.
 TEST_F(TcpStreamSocketTest, FlushedOutputReachesThePeerThroughShutdownAndDisconnect) {
     for (const bool disconnecting : {false, true}) {
         SCOPED_TRACE(disconnecting ? "disconnect" : "shutdown");
