@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 namespace mainwindow {
@@ -502,14 +503,19 @@ QSize frmDisplay::laidOutSize() const {
 void frmDisplay::Myresize() {
     if (isMinimized() || isMaximized() || !layoutFlag_)
         return;
-    if (!cameraEnabled(0)) // the system has camera 0 only
+    if (!cameraEnabled(0)) { // the system has camera 0 only
+        // Without a picture the window takes any size it is given.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         return;
+    }
     layoutFlag_ = false;
     const QSize need = laidOutSize();
-    if (width() != need.width())
-        resize(need.width(), height());
-    if (height() < need.height())
-        resize(width(), need.height());
+    // The window manager's own sizing keeps to the picture's width and least height as well.
+    setMaximumWidth(QWIDGETSIZE_MAX);
+    setMinimumSize(need);
+    setMaximumWidth(need.width());
+    resize(need.width(), std::max(height(), need.height()));
     layoutFlag_ = true;
     placeParts();
 }
@@ -581,6 +587,11 @@ void frmDisplay::ShapeTheForm(QWidget& TheForm) {
 void frmDisplay::ARButton8_Click() {
     if (settings_->isVisible()) {
         settings_->hide();
+        // The height the panel took goes back, unless the window was sized since.
+        if (panelGrewTo_ == height() && !isMaximized() && !isMinimized())
+            resize(width(), height() - panelGrowth_);
+        panelGrowth_ = 0;
+        panelGrewTo_ = -1;
         if (cameraEnabled(0))
             videoArea_->show();
         return;
@@ -588,8 +599,12 @@ void frmDisplay::ARButton8_Click() {
     placeControlTab();
     // A window too low for the whole panel grows; the layout keeps a taller window.
     const int shortfall = settings_->sizeHint().height() - settings_->height();
-    if (shortfall > 0 && !isMaximized() && !isMinimized())
+    if (shortfall > 0 && !isMaximized() && !isMinimized()) {
+        const int before = height();
         resize(width(), height() + shortfall);
+        panelGrowth_ = height() - before;
+        panelGrewTo_ = height();
+    }
     settings_->show();
     if (cameraEnabled(0))
         videoArea_->hide();

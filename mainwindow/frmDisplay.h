@@ -187,6 +187,9 @@ private:
     bool firstActivationDone_ = false;
 
     bool layoutFlag_ = false;
+    // What showing the settings panel added to the window's height, and the height it gave.
+    int panelGrowth_ = 0;
+    int panelGrewTo_ = -1;
     std::int32_t menuHeight_ = 0;
     std::int32_t captionHeight_ = 0;
     std::int32_t xBorder_ = 0;

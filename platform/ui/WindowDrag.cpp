@@ -1,5 +1,6 @@
 #include "platform/ui/WindowDrag.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -27,10 +28,23 @@ void WindowDrag::begin(QWidget* part, Qt::Edges edges, QPointF globalPosition) {
     if (active() || !part)
         return;
     edges_ = edges;
+    part_ = part;
+    following_ = false;
+    start_ = globalPosition;
+    startGeometry_ = window_.geometry();
+    part_->installEventFilter(this);
+}
+
+void WindowDrag::startMoving(QPointF globalPosition) {
+    if ((globalPosition - start_).manhattanLength() < QApplication::startDragDistance())
+        return;
     if (QWindow* handle = window_.windowHandle()) {
-        const bool sizing = edges != Qt::Edges();
-        const bool started = sizing ? handle->startSystemResize(edges) : handle->startSystemMove();
+        const bool sizing = edges_ != Qt::Edges();
+        const bool started = sizing ? handle->startSystemResize(edges_) : handle->startSystemMove();
         if (started) {
+            // The window system has the mouse now: its release never reaches the part.
+            part_->removeEventFilter(this);
+            part_ = nullptr;
             if (sizing) {
                 systemSizing_ = true;
                 settle_.start();
@@ -38,10 +52,8 @@ void WindowDrag::begin(QWidget* part, Qt::Edges edges, QPointF globalPosition) {
             return;
         }
     }
-    part_ = part;
-    start_ = globalPosition;
-    startGeometry_ = window_.geometry();
-    part_->installEventFilter(this);
+    following_ = true;
+    follow(globalPosition);
 }
 
 void WindowDrag::windowResized() {
@@ -53,13 +65,21 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
     if (watched != part_)
         return false;
     switch (event->type()) {
-    case QEvent::MouseMove:
-        follow(static_cast<QMouseEvent*>(event)->globalPosition());
+    case QEvent::MouseMove: {
+        const QPointF at = static_cast<QMouseEvent*>(event)->globalPosition();
+        if (following_)
+            follow(at);
+        else
+            startMoving(at);
         return true;
-    case QEvent::MouseButtonRelease:
-        follow(static_cast<QMouseEvent*>(event)->globalPosition());
+    }
+    case QEvent::MouseButtonRelease: {
+        // A press and release without a move is a click: the window stays where it is.
+        if (following_)
+            follow(static_cast<QMouseEvent*>(event)->globalPosition());
         finish();
         return true;
+    }
     default:
         return false;
     }
@@ -91,6 +111,7 @@ void WindowDrag::follow(QPointF globalPosition) {
 void WindowDrag::finish() {
     part_->removeEventFilter(this);
     part_ = nullptr;
+    following_ = false;
     if (edges_ != Qt::Edges())
         sizingEnded_();
 }

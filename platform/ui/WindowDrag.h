@@ -12,7 +12,8 @@ namespace platform::ui {
 
 // Moves or sizes a frameless window from a press on one of its parts: through the window
 // system's own move and sizing where it offers them, else by following the mouse until the
-// button is released. The end of every sizing is reported.
+// button is released. Nothing starts before the mouse moves with the button held, so a click
+// never leaves the window system moving the window. The end of every sizing is reported.
 class WindowDrag : public QObject {
 public:
     WindowDrag(QWidget& window, std::function<void()> sizingEnded);
@@ -29,6 +30,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The first move far enough from the press: the window system takes over, or we follow.
+    void startMoving(QPointF globalPosition);
     void follow(QPointF globalPosition);
     void finish();
 
@@ -38,6 +41,7 @@ private:
     Qt::Edges edges_;
     QPointF start_;
     QRect startGeometry_;
+    bool following_ = false;
     bool systemSizing_ = false;
     QTimer settle_;
 };

@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,14 +37,58 @@ struct MainWindowFrame : MainWindowEndToEnd {
         return window;
     }
 
-    // Presses on part, moves the mouse by delta and releases it there, as a user drags.
-    static void drag(QWidget* part, QPoint delta) {
+    // Presses on part, moves the mouse by delta and releases it there, as a user drags; on an
+    // X display with the server's own pointer, which the window manager sees too. during runs
+    // at each step of the way.
+    static void drag(QWidget* part, QPoint delta, const std::function<void()>& during = {}) {
         const QPoint grip(5, 5);
-        const QPoint target = part->mapToGlobal(grip) + delta;
-        QTest::mousePress(part, Qt::LeftButton, {}, grip);
-        QTest::mouseMove(part, part->mapFromGlobal(target));
-        QTest::mouseRelease(part, Qt::LeftButton, {}, part->mapFromGlobal(target));
+        const QPoint from = part->mapToGlobal(grip);
+        constexpr int Steps = 4;
+        if (!onXDisplay()) {
+            QTest::mousePress(part, Qt::LeftButton, {}, grip);
+            for (int step = 1; step <= Steps; ++step) {
+                QTest::mouseMove(part, part->mapFromGlobal(from + delta * step / Steps));
+                if (during)
+                    during();
+            }
+            QTest::mouseRelease(part, Qt::LeftButton, {}, part->mapFromGlobal(from + delta));
+            return;
+        }
+        pointer({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                 QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int step = 1; step <= Steps; ++step) {
+            const QPoint at = from + delta * step / Steps;
+            pointer(
+                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            if (during)
+                during();
+        }
+        pointer({QStringLiteral("mouseup"), QStringLiteral("1")});
+        QTest::qWait(400); // the end of a sizing by the window manager settles
     }
+
+    static bool onXDisplay() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+    // The X server's pointer, as the user's mouse moves it; then the events reach the window.
+    static void pointer(const QStringList& actions) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), actions), 0);
+        QTest::qWait(80);
+    }
+    // The window's size as the X server has it (what the screen shows); Qt's own otherwise.
+    static QSize shownSize(QWidget& window) {
+        if (!onXDisplay())
+            return window.size();
+        QProcess query;
+        query.start(QStringLiteral("xdotool"),
+                    {QStringLiteral("getwindowgeometry"), QString::number(window.winId())});
+        query.waitForFinished();
+        static const QRegularExpression geometry(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+        const QRegularExpressionMatch match =
+            geometry.match(QString::fromLocal8Bit(query.readAllStandardOutput()));
+        return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt())
+                                : QSize();
+    }
+    // Where the window manager has put the window once it is done with a request.
+    static void settle() { QTest::qWait(onXDisplay() ? 150 : 0); }
 };
 
 int need(const frmDisplay& window, int captureHeight) {
@@ -64,7 +111,9 @@ TEST_P(LayoutBySize, WindowFollowsTheCaptureSize) {
     auto window = openWithCamera(size.sizeIndex);
     const int W = size.width + 30;
     const int H = need(*window, size.height);
+    settle();
     EXPECT_EQ(window->size(), QSize(W, H));
+    EXPECT_EQ(shownSize(*window), QSize(W, H));
     const int videoTop = 10 + window->FrameBan->y() + window->FrameBan->height();
     EXPECT_EQ(window->videoWindow()->geometry(), QRect(10, videoTop, size.width, size.height));
     EXPECT_TRUE(window->videoWindow()->isVisible());
@@ -129,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(CaptureSizes, LayoutBySize,
 TEST_F(MainWindowFrame, BorderImagesMoveAndSizeFromTheirEdges) {
     frmDisplay window(services());
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QRect start(100, 100, 500, 420);
     struct Case {
         QWidget* image;
@@ -142,20 +192,94 @@ TEST_F(MainWindowFrame, BorderImagesMoveAndSizeFromTheirEdges) {
         {window.upperPic, {124, 116, 500, 420}}, {window.DownPic, start},
         {window.Label5, {124, 116, 500, 420}},
     };
+    // The window manager takes over once the mouse has moved a drag distance: the window may
+    // trail the mouse by that much.
+    const int slack = onXDisplay() ? QApplication::startDragDistance() : 0;
     for (const Case& c : cases) {
         window.setGeometry(start);
+        settle();
         drag(c.image, delta);
-        EXPECT_EQ(window.geometry(), c.expected) << c.image->objectName().toStdString();
+        const QRect& at = window.geometry();
+        const std::string name = c.image->objectName().toStdString();
+        EXPECT_LE(std::abs(at.left() - c.expected.left()), slack) << name;
+        EXPECT_LE(std::abs(at.top() - c.expected.top()), slack) << name;
+        EXPECT_LE(std::abs(at.right() - c.expected.right()), slack) << name;
+        EXPECT_LE(std::abs(at.bottom() - c.expected.bottom()), slack) << name;
         EXPECT_EQ(window.mask(), roundedWindowRegion(window.size()))
             << c.image->objectName().toStdString();
     }
 
     // A sizing below the least size ends at it: 5600 x 3450 twips.
     window.setGeometry(start);
+    settle();
     drag(window.rightdown, {-300, -300});
     EXPECT_EQ(window.size(), QSize(static_cast<int>(std::lround(5600 / window.TwipsPerPixelX())),
                                    static_cast<int>(std::lround(3450 / window.TwipsPerPixelY()))));
     EXPECT_EQ(window.mask(), roundedWindowRegion(window.size()));
+}
+
+// With the picture connected, sizing from a side or a corner never widens the window beside
+// the picture, not even while the sizing runs; a corner still makes it taller.
+TEST_F(MainWindowFrame, SizingKeepsTheWidthOfThePicture) {
+    auto window = openWithCamera();
+    const QSize laidOut = window->size();
+    const auto followsThePicture = [&] {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownSize(*window).width(), laidOut.width());
+        EXPECT_EQ(window->width(), laidOut.width());
+        EXPECT_EQ(window->videoWindow()->geometry().right() + 1 + 20, window->width());
+        EXPECT_EQ(window->rightPic->x(), window->width() - frmDisplay::BorderWidth);
+    };
+    drag(window->rightPic, {60, 0}, followsThePicture);
+    followsThePicture();
+    drag(window->rightdown, {60, 40}, followsThePicture);
+    followsThePicture();
+    const int slack = onXDisplay() ? QApplication::startDragDistance() : 0;
+    EXPECT_LE(std::abs(window->height() - (laidOut.height() + 40)), slack);
+    EXPECT_EQ(window->rightdown->geometry().bottom() + 1, window->height());
+}
+
+// A press and release on the body with no time between is a click: the window stays where it
+// is, and the next click reaches the window's own buttons at once.
+TEST_F(MainWindowFrame, AClickOnTheBodyLeavesTheWindowInPlace) {
+    auto window = openWithCamera();
+    settle();
+    const QRect before = window->geometry();
+    // Beside the start button, above the bottom edge.
+    const QPoint body = window->mapToGlobal(QPoint(window->width() * 3 / 4, window->height() - 24));
+    if (onXDisplay()) {
+        pointer({QStringLiteral("mousemove"), QString::number(body.x()), QString::number(body.y()),
+                 QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mouseup"),
+                 QStringLiteral("1")});
+        pointer({QStringLiteral("mousemove"), QString::number(body.x() - 120),
+                 QString::number(body.y() - 90)});
+    } else {
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, window->mapFromGlobal(body));
+        QTest::mouseMove(window.get(), window->mapFromGlobal(body - QPoint(120, 90)));
+    }
+    settle();
+    EXPECT_EQ(window->geometry(), before);
+
+    const QPoint exit = window->Butt[0]->mapToGlobal(window->Butt[0]->rect().center());
+    if (onXDisplay())
+        pointer({QStringLiteral("mousemove"), QString::number(exit.x()), QString::number(exit.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+    else
+        QTest::mouseClick(window->Butt[0], Qt::LeftButton);
+    EXPECT_EQ(window->Startnow(), RunClosing); // the first click asked the window to close
+}
+
+// Hiding the settings panel gives back the height that showing it added.
+TEST_F(MainWindowFrame, SettingsPanelGivesBackTheHeightItTook) {
+    auto window = openWithCamera();
+    settle();
+    const QSize before = window->size();
+    window->ARButton8->click();
+    settle();
+    EXPECT_GT(window->height(), before.height());
+    window->ARButton8->click();
+    settle();
+    EXPECT_EQ(window->size(), before);
 }
 
 TEST_F(MainWindowFrame, SettingsPanelTakesThePlaceOfTheLiveVideo) {
