@@ -49,6 +49,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -636,6 +637,38 @@ TEST_F(MainWindowEndToEnd, StartButtonIconAndWebHelp) {
     platform::ui::setCurrentShell(nullptr);
     ASSERT_EQ(shell.opened.size(), 1);
     EXPECT_EQ(shell.opened.first(), QUrl(QStringLiteral("https://tavix.example.net/help/")));
+    EXPECT_TRUE(dialogs.messageBoxes().isEmpty());
+}
+
+// When nothing on the desktop can show the help, the about page or the log, a message box names
+// the page or the file.
+TEST_F(MainWindowEndToEnd, HelpAboutAndLogSayWhatCouldNotBeShown) {
+    const QString log = dir.filePath(QStringLiteral("Sentiv.log"));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    MainSettings& panel = window.ControlTab();
+    platform::ui::RecordingShell shell;
+    shell.result = false;
+    platform::ui::setCurrentShell(&shell);
+    window.Butt[2]->click();
+    panel.Command3[2]->click();                           // the Voice Phone page's help
+    panel.ARButton3->click();                             // "View Log"
+    QTest::mouseClick(panel.lblAbout[4], Qt::LeftButton); // the product page
+    platform::ui::setCurrentShell(nullptr);
+    const QStringList expected = {
+        QStringLiteral("https://tavix.example.net/help/"),
+        QStringLiteral("https://tavix.example.net/help/#VoicePhoneTab"),
+        QDir::toNativeSeparators(log),
+        QStringLiteral("https://tavix.example.net/"),
+    };
+    ASSERT_EQ(dialogs.messageBoxes().size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(dialogs.messageBoxes()[i].prompt,
+                  QStringLiteral("No program was found to show ") + expected[i]);
 }
 
 TEST_F(MainWindowEndToEnd, RemoteViewerLogsInWithTheRunKeyAndReceivesTheLivePicture) {
