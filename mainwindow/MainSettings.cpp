@@ -547,7 +547,7 @@ void MainSettings::lblAbout_Click(int index) {
 }
 
 void MainSettings::Check5_MouseDown() {
-    host_.ShowMess(QStringLiteral("Record Norvik activities to file Sentiv.log"));
+    host_.ShowMess(QStringLiteral("Record Tavix activities to file Sentiv.log"));
 }
 
 void MainSettings::Check6_GotFocus() {

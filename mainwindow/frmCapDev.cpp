@@ -80,7 +80,7 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
     Text3->setObjectName(QStringLiteral("Text3"));
     installTyping(Text3, KeyRule::AnyCharacter, 30);
 
-    auto* welcome = new QLabel(QStringLiteral("Welcome to Norvik"));
+    auto* welcome = new QLabel(QStringLiteral("Welcome to Tavix"));
     QFont big = welcome->font();
     big.setPointSize(big.pointSize() + 4);
     welcome->setFont(big);
@@ -93,7 +93,7 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
                       "without one.")),
                   Combo1}),
         pageWith(QStringLiteral("Count down"),
-                 {explanation(QStringLiteral("After you press the camera button, detection "
+                 {explanation(QStringLiteral("After you press \"Start Detect Now\", detection "
                                              "starts once this count-down has run out.")),
                   line(QStringLiteral("Count down in "), Text5, QStringLiteral("Seconds"))}),
         pageWith(QStringLiteral("Interval between alarm"),
@@ -104,8 +104,8 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
                  {Check1, line(QStringLiteral("Voice modem"), Combo2),
                   line(QStringLiteral("Phone number"), Text3)}),
         pageWith(QStringLiteral("Finished !!"),
-                 {explanation(QStringLiteral("Press \"Next\" to leave the wizard, then press the "
-                                             "camera button to start detection.")),
+                 {explanation(QStringLiteral("Press \"Next\" to leave the wizard, then press "
+                                             "\"Start Detect Now\" to start detection.")),
                   SaveProblem = explanation(QString())}),
     };
     SaveProblem->setObjectName(QStringLiteral("SaveProblem"));

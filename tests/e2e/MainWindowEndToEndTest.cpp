@@ -14,6 +14,7 @@
 #include "mainwindow/frmArea.h"
 #include "mainwindow/frmDisplay.h"
 #include "mainwindow/frmIO.h"
+#include "mainwindow/frmLogin.h"
 #include "mainwindow/frmSet.h"
 #include "platform/audio/SoundInput.h"
 #include "platform/audio/Speech.h"
@@ -39,10 +40,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -669,6 +672,42 @@ TEST_F(MainWindowEndToEnd, HelpAboutAndLogSayWhatCouldNotBeShown) {
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(dialogs.messageBoxes()[i].prompt,
                   QStringLiteral("No program was found to show ") + expected[i]);
+}
+
+// Every title and text the user reads names the product Tavix; the wizard names the button
+// that starts detection.
+TEST_F(MainWindowEndToEnd, EveryTextTheUserReadsSaysTavix) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    frmLogin agreement;
+    emit window.ControlTab().Check5->pressed(); // the mouse goes down on "Record Activities"
+    EXPECT_EQ(window.Label5->text(), QStringLiteral("Record Tavix activities to file Sentiv.log"));
+
+    QStringList texts;
+    for (QWidget* form :
+         std::initializer_list<QWidget*>{&window, window.wizard(), window.frmSets(0), &agreement}) {
+        texts << form->windowTitle();
+        for (QWidget* control : form->findChildren<QWidget*>()) {
+            texts << control->toolTip() << control->accessibleName();
+            if (auto* label = qobject_cast<QLabel*>(control))
+                texts << label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                texts << button->text();
+            else if (auto* group = qobject_cast<QGroupBox*>(control))
+                texts << group->title();
+            else if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+                texts << edit->toPlainText();
+        }
+    }
+    static const QRegularExpression otherNames(QStringLiteral("Sentivo|Norvik|Pendrix"));
+    for (const QString& text : texts)
+        EXPECT_FALSE(otherNames.match(text).hasMatch()) << text.toStdString();
+    EXPECT_EQ(agreement.windowTitle(), QStringLiteral("Tavix"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Welcome to Tavix")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Press \"Next\" to leave the wizard, then press "
+                                              "\"Start Detect Now\" to start detection.")));
+    EXPECT_TRUE(texts.filter(QStringLiteral("camera button")).isEmpty());
 }
 
 TEST_F(MainWindowEndToEnd, RemoteViewerLogsInWithTheRunKeyAndReceivesTheLivePicture) {
