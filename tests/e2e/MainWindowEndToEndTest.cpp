@@ -710,6 +710,29 @@ TEST_F(MainWindowEndToEnd, EveryTextTheUserReadsSaysTavix) {
     EXPECT_TRUE(texts.filter(QStringLiteral("camera button")).isEmpty());
 }
 
+// A stored picture folder is kept, but the program's files still go to the program folder.
+TEST_F(MainWindowEndToEnd, StoredPictureFolderLeavesEveryFileInTheProgramFolder) {
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    save(QStringLiteral("DBpath"), pictures.path());
+    save(QStringLiteral("check5"), QStringLiteral("1")); // "Record Activities"
+    {
+        frmDisplay window(services());
+        ASSERT_TRUE(window.Form_Load());
+        window.show();
+        awaitCamera(window);
+        window.close();
+        for (int i = 0; i < 10 && window.isVisible(); ++i)
+            tick();
+        ASSERT_FALSE(window.isVisible());
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("mask0"))));
+    EXPECT_EQ(stored(QStringLiteral("DBpath")), pictures.path());
+    EXPECT_TRUE(QDir(pictures.path()).isEmpty());
+}
+
 TEST_F(MainWindowEndToEnd, RemoteViewerLogsInWithTheRunKeyAndReceivesTheLivePicture) {
     const quint16 port = testsupport::freePortPair();
     ASSERT_NE(port, 0);
