@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 
-const QString AppTitle = QStringLiteral("Pendrix");
+const QString AppTitle = QStringLiteral("Tavix");
 const QString LineBreak = QStringLiteral("\r\n");
 
 // Field offsets of the information header.

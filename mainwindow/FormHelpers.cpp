@@ -3,8 +3,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Shell.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
 
 namespace mainwindow {
 
@@ -34,6 +36,17 @@ QString chosenPair(const QString& filter, std::int32_t filterIndex) {
 std::int32_t OpenDocument(const QString& path) {
     return platform::ui::currentShell().open(platform::ui::shellTarget(path)) ? ShellOpened
                                                                               : ShellNoAssociation;
+}
+
+void OpenDocumentOrTell(platform::ui::Dialogs& dialogs, QWidget* owner, const QString& path) {
+    if (OpenDocument(path) > 32)
+        return;
+    // A page's anchor is no part of its file.
+    const QUrl target = platform::ui::shellTarget(path);
+    const QString shown =
+        target.isLocalFile() ? QDir::toNativeSeparators(target.toLocalFile()) : target.toString();
+    dialogs.messageBox(owner, QStringLiteral("No program was found to show %1").arg(shown),
+                       platform::ui::box::Exclamation, QStringLiteral("Tavix"));
 }
 
 bool ShowOpenFileDialog(platform::ui::Dialogs& dialogs, QString& fileName, QString& fileTitle,

@@ -15,6 +15,9 @@ namespace mainwindow {
 // Opens a file, folder or web address with the desktop's default application; above 32 means
 // it was opened.
 std::int32_t OpenDocument(const QString& path);
+// Opens it as OpenDocument does; when nothing on the desktop can, a message box owned by owner
+// names the file (or the web address) that could not be shown.
+void OpenDocumentOrTell(platform::ui::Dialogs& dialogs, QWidget* owner, const QString& path);
 
 // The open-file dialog. filter holds "description|pattern" pairs and comes back as the chosen
 // pair (description, NUL, pattern); filterIndex counts from 1; owner nullptr means none.

@@ -3,6 +3,7 @@
 #include "common/RuntimeError.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -32,15 +33,23 @@ std::int32_t requiredKeyNumber(const QSettings& file, const QString& key) {
                                    QStringLiteral("Installation setting %1 is invalid").arg(key));
     return value;
 }
-QString requiredWebAddress(const QSettings& file, const QString& key) {
+// A web address as it stands; a relative name as the file address of that page in folder.
+QString requiredPage(const QSettings& file, const QString& key, const QDir& folder) {
     const QString text = requiredText(file, key).trimmed();
     const QUrl address(text, QUrl::StrictMode);
     const QString scheme = address.scheme();
-    if (!address.isValid() || address.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        if (!address.isValid() || address.host().isEmpty())
+            throw common::RuntimeError(
+                ErrInvalidValue, QStringLiteral("Installation setting %1 is invalid").arg(key));
+        return text;
+    }
+    const QString page = QDir::cleanPath(text);
+    if (text.isEmpty() || !scheme.isEmpty() || QDir::isAbsolutePath(page) ||
+        page.startsWith(QLatin1String("..")))
         throw common::RuntimeError(ErrInvalidValue,
                                    QStringLiteral("Installation setting %1 is invalid").arg(key));
-    return text;
+    return QUrl::fromLocalFile(folder.absoluteFilePath(page)).toString();
 }
 } // namespace
 
@@ -72,8 +81,9 @@ InstallationSettings InstallationSettings::read(const QString& path) {
     values.EncodeModulus = requiredKeyNumber(file, QStringLiteral("EncodeModulus"));
     values.DecodeExponent = requiredKeyNumber(file, QStringLiteral("DecodeExponent"));
     values.DecodeModulus = requiredKeyNumber(file, QStringLiteral("DecodeModulus"));
-    values.HelpAddress = requiredWebAddress(file, QStringLiteral("HelpPage"));
-    values.ProductAddress = requiredWebAddress(file, QStringLiteral("ProductPage"));
+    const QDir folder = info.absoluteDir();
+    values.HelpAddress = requiredPage(file, QStringLiteral("HelpPage"), folder);
+    values.ProductAddress = requiredPage(file, QStringLiteral("ProductPage"), folder);
     return values;
 }
 

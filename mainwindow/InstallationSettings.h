@@ -17,8 +17,9 @@ struct InstallationSettings {
     std::int32_t EncodeModulus = 0;
     std::int32_t DecodeExponent = 0;
     std::int32_t DecodeModulus = 0;
-    // The online help page (the help buttons add their anchor to it) and the product's web
-    // address on the about page; web addresses (http or https).
+    // The help page (the help buttons add their anchor to it) and the product's page on the
+    // about page: web addresses (http or https), or pages in the installation file's folder
+    // given by a relative name, as file addresses.
     QString HelpAddress;
     QString ProductAddress;
 
@@ -26,7 +27,7 @@ struct InstallationSettings {
     static QString defaultPath();
     // Throws common::RuntimeError when the file cannot be read or a value is missing or out of
     // range (the access code is four digits; exponents and moduli lie in 1..65535; the
-    // pages are web addresses).
+    // pages are web addresses or relative names that stay in the file's folder).
     static InstallationSettings read(const QString& path);
 };
 

@@ -524,8 +524,9 @@ void MainSettings::Command3_Click(int index) {
     static constexpr std::array<const char*, HelpButtonCount> anchors = {
         "#MainTabs", "#AudioTab", "#VoicePhoneTab", "#AudioTab", "#AudioTab"};
     if (index >= 0 && index < HelpButtonCount)
-        OpenDocument(installation_.HelpAddress +
-                     QLatin1String(anchors[static_cast<std::size_t>(index)]));
+        OpenDocumentOrTell(dialogs_, window(),
+                           installation_.HelpAddress +
+                               QLatin1String(anchors[static_cast<std::size_t>(index)]));
 }
 
 // The picture folder takes effect at the next start; its pictures go into "image_data".
@@ -542,16 +543,16 @@ void MainSettings::Command1_Click() {
 void MainSettings::ARButton3_Click() {
     const QString log = QDir(appFolder_).filePath(QStringLiteral("Sentiv.log"));
     if (QFileInfo::exists(log))
-        OpenDocument(log);
+        OpenDocumentOrTell(dialogs_, window(), log);
 }
 
 void MainSettings::lblAbout_Click(int index) {
     if (index == 4)
-        OpenDocument(lblAbout[4]->text());
+        OpenDocumentOrTell(dialogs_, window(), lblAbout[4]->text());
 }
 
 void MainSettings::Check5_MouseDown() {
-    host_.ShowMess(QStringLiteral("Record Norvik activities to file Sentiv.log"));
+    host_.ShowMess(QStringLiteral("Record Tavix activities to file Sentiv.log"));
 }
 
 // The click that gave the focus toggles the box back; the keyboard only moves the focus, so

@@ -86,7 +86,7 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
     installTyping(Text3, KeyRule::AnyCharacter,
                   mainRecord_.keyOf(QStringLiteral("voicephone1")).maxLength);
 
-    auto* welcome = new QLabel(QStringLiteral("Welcome to Norvik"));
+    auto* welcome = new QLabel(QStringLiteral("Welcome to Tavix"));
     QFont big = welcome->font();
     big.setPointSize(big.pointSize() + 4);
     welcome->setFont(big);
@@ -99,7 +99,7 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
                       "without one.")),
                   Combo1}),
         pageWith(QStringLiteral("Count down"),
-                 {explanation(QStringLiteral("After you press the camera button, detection "
+                 {explanation(QStringLiteral("After you press \"Start Detect Now\", detection "
                                              "starts once this count-down has run out.")),
                   line(QStringLiteral("Count down in "), Text5, QStringLiteral("Seconds"))}),
         pageWith(QStringLiteral("Interval between alarm"),
@@ -110,8 +110,8 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
                  {Check1, line(QStringLiteral("Voice modem"), Combo2),
                   line(QStringLiteral("Phone number"), Text3)}),
         pageWith(QStringLiteral("Finished !!"),
-                 {explanation(QStringLiteral("Press \"Next\" to leave the wizard, then press the "
-                                             "camera button to start detection.")),
+                 {explanation(QStringLiteral("Press \"Next\" to leave the wizard, then press "
+                                             "\"Start Detect Now\" to start detection.")),
                   SaveProblem = explanation(QString())}),
     };
     SaveProblem->setObjectName(QStringLiteral("SaveProblem"));

@@ -163,8 +163,9 @@ void frmDisplay::buildTopStrip() {
     // The help button lives in the banner, beside the other picture buttons.
     connect(Butt[0], &QAbstractButton::clicked, this, [this] { system_->Exit_Button_Click(); });
     connect(Butt[1], &QAbstractButton::clicked, this, &QWidget::showMinimized);
-    connect(Butt[2], &QAbstractButton::clicked, this,
-            [this] { OpenDocument(services_.installation.HelpAddress); });
+    connect(Butt[2], &QAbstractButton::clicked, this, [this] {
+        OpenDocumentOrTell(services_.dialogs, this, services_.installation.HelpAddress);
+    });
 }
 
 void frmDisplay::buildBanner() {
@@ -263,8 +264,9 @@ CameraForm& frmDisplay::loadCameraForm(std::int16_t camera) {
     actions.capFilterConfig = [this, camera] { system_->CapFilterConfig(camera); };
     actions.previewPinConfig = [this, camera] { system_->PreviewPinConfig(camera); };
     actions.openMaskEditor = [this, camera] { openMaskEditor(camera); };
-    actions.openHelp = [this](const QString& fragment) {
-        OpenDocument(services_.installation.HelpAddress + fragment);
+    actions.openHelp = [this, camera](const QString& fragment) {
+        OpenDocumentOrTell(services_.dialogs, frmSets(camera),
+                           services_.installation.HelpAddress + fragment);
     };
     form->setActions(std::move(actions), services_.dialogs, services_.appFolder);
     form->Form_Load();

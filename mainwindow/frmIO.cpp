@@ -114,7 +114,8 @@ void frmIO::buildLayout() {
     NextButton = button("NextButton", QStringLiteral("Next"));
     connect(ADDSID, &QPushButton::clicked, this, [this] { model_.ADDSID_Click(); });
     connect(DELSID, &QPushButton::clicked, this, [this] { model_.DELSID_Click(); });
-    connect(help, &QPushButton::clicked, this, [this] { OpenDocument(helpPage_); });
+    connect(help, &QPushButton::clicked, this,
+            [this] { OpenDocumentOrTell(dialogs_, this, helpPage_); });
     connect(NextButton, &QPushButton::clicked, this, [this] { model_.NextButton_Click(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ADDSID);

@@ -9,7 +9,7 @@ namespace mainwindow {
 
 frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmLogin"));
-    setWindowTitle(QStringLiteral("Sentivo"));
+    setWindowTitle(QStringLiteral("Tavix"));
     auto* txtUserName = new QPlainTextEdit;
     txtUserName->setObjectName(QStringLiteral("txtUserName"));
     txtUserName->setReadOnly(true);

@@ -14,6 +14,7 @@
 #include "mainwindow/frmArea.h"
 #include "mainwindow/frmDisplay.h"
 #include "mainwindow/frmIO.h"
+#include "mainwindow/frmLogin.h"
 #include "mainwindow/frmSet.h"
 #include "platform/audio/SoundInput.h"
 #include "platform/audio/Speech.h"
@@ -39,10 +40,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -751,6 +754,97 @@ TEST_F(MainWindowEndToEnd, StartButtonIconAndWebHelp) {
     platform::ui::setCurrentShell(nullptr);
     ASSERT_EQ(shell.opened.size(), 1);
     EXPECT_EQ(shell.opened.first(), QUrl(QStringLiteral("https://tavix.example.net/help/")));
+    EXPECT_TRUE(dialogs.messageBoxes().isEmpty());
+}
+
+// When nothing on the desktop can show the help, the about page or the log, a message box names
+// the page or the file.
+TEST_F(MainWindowEndToEnd, HelpAboutAndLogSayWhatCouldNotBeShown) {
+    const QString log = dir.filePath(QStringLiteral("Sentiv.log"));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    MainSettings& panel = window.ControlTab();
+    platform::ui::RecordingShell shell;
+    shell.result = false;
+    platform::ui::setCurrentShell(&shell);
+    window.Butt[2]->click();
+    panel.Command3[2]->click();                           // the Voice Phone page's help
+    panel.ARButton3->click();                             // "View Log"
+    QTest::mouseClick(panel.lblAbout[4], Qt::LeftButton); // the product page
+    platform::ui::setCurrentShell(nullptr);
+    const QStringList expected = {
+        QStringLiteral("https://tavix.example.net/help/"),
+        QStringLiteral("https://tavix.example.net/help/#VoicePhoneTab"),
+        QDir::toNativeSeparators(log),
+        QStringLiteral("https://tavix.example.net/"),
+    };
+    ASSERT_EQ(dialogs.messageBoxes().size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(dialogs.messageBoxes()[i].prompt,
+                  QStringLiteral("No program was found to show ") + expected[i]);
+}
+
+// Every title and text the user reads names the product Tavix; the wizard names the button
+// that starts detection.
+TEST_F(MainWindowEndToEnd, EveryTextTheUserReadsSaysTavix) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    frmDisplay window(services());
+    ASSERT_TRUE(window.Form_Load());
+    frmLogin agreement;
+    emit window.ControlTab().Check5->pressed(); // the mouse goes down on "Record Activities"
+    EXPECT_EQ(window.Label5->text(), QStringLiteral("Record Tavix activities to file Sentiv.log"));
+
+    QStringList texts;
+    for (QWidget* form :
+         std::initializer_list<QWidget*>{&window, window.wizard(), window.frmSets(0), &agreement}) {
+        texts << form->windowTitle();
+        for (QWidget* control : form->findChildren<QWidget*>()) {
+            texts << control->toolTip() << control->accessibleName();
+            if (auto* label = qobject_cast<QLabel*>(control))
+                texts << label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                texts << button->text();
+            else if (auto* group = qobject_cast<QGroupBox*>(control))
+                texts << group->title();
+            else if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+                texts << edit->toPlainText();
+        }
+    }
+    static const QRegularExpression otherNames(QStringLiteral("Sentivo|Norvik|Pendrix"));
+    for (const QString& text : texts)
+        EXPECT_FALSE(otherNames.match(text).hasMatch()) << text.toStdString();
+    EXPECT_EQ(agreement.windowTitle(), QStringLiteral("Tavix"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Welcome to Tavix")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Press \"Next\" to leave the wizard, then press "
+                                              "\"Start Detect Now\" to start detection.")));
+    EXPECT_TRUE(texts.filter(QStringLiteral("camera button")).isEmpty());
+}
+
+// A stored picture folder is kept, but the program's files still go to the program folder.
+TEST_F(MainWindowEndToEnd, StoredPictureFolderLeavesEveryFileInTheProgramFolder) {
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    save(QStringLiteral("DBpath"), pictures.path());
+    save(QStringLiteral("check5"), QStringLiteral("1")); // "Record Activities"
+    {
+        frmDisplay window(services());
+        ASSERT_TRUE(window.Form_Load());
+        window.show();
+        awaitCamera(window);
+        window.close();
+        for (int i = 0; i < 10 && window.isVisible(); ++i)
+            tick();
+        ASSERT_FALSE(window.isVisible());
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("mask0"))));
+    EXPECT_EQ(stored(QStringLiteral("DBpath")), pictures.path());
+    EXPECT_TRUE(QDir(pictures.path()).isEmpty());
 }
 
 TEST_F(MainWindowEndToEnd, RemoteViewerLogsInWithTheRunKeyAndReceivesTheLivePicture) {

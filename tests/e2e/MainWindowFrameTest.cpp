@@ -3,16 +3,20 @@
 #include "mainwindow/WindowFrame.h"
 #include "mainwindow/frmCapDev.h"
 #include "mainwindow/frmSet.h"
+#include "platform/ui/QtDialogs.h"
 #include "tests/e2e/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -280,6 +284,78 @@ TEST_F(MainWindowFrame, SettingsPanelGivesBackTheHeightItTook) {
     window->ARButton8->click();
     settle();
     EXPECT_EQ(window->size(), before);
+}
+
+// What a dialog looked like once it was on the screen.
+struct ShownDialog {
+    QString title;
+    QSize size;
+    QSize content;
+    int colours = 0;
+};
+
+// Runs open, which shows a modal dialog; once the dialog is on the screen, looks at it as the
+// screen shows it and closes it.
+ShownDialog whenShown(const std::function<void()>& open) {
+    ShownDialog seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QTest::qWait(MainWindowFrame::onXDisplay() ? 300 : 0);
+        seen.title = dialog->windowTitle();
+        seen.size = dialog->size();
+        seen.content = dialog->sizeHint();
+        const QRect area(dialog->mapToGlobal(QPoint()), dialog->size());
+        const QImage shot =
+            MainWindowFrame::onXDisplay()
+                ? dialog->screen()
+                      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                      .toImage()
+                : dialog->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                colours.insert(shot.pixel(x, y));
+        seen.colours = static_cast<int>(colours.size());
+        dialog->reject();
+    });
+    poll.start();
+    open();
+    return seen;
+}
+
+// Every dialog is drawn as soon as it shows, at least at the size of what it holds: the camera
+// name and unit code boxes, the message boxes and the camera's format and source pages.
+TEST_F(MainWindowFrame, DialogsArePaintedAtTheirContentSizeWhenShown) {
+    auto window = openWithCamera();
+    window->Cam[0]->click();
+    frmSet* form = window->frmSets(0);
+    ASSERT_TRUE(form->isVisible());
+    platform::ui::QtDialogs onScreen;
+    const std::vector<std::pair<const char*, std::function<void()>>> openers = {
+        {"Camera Name",
+         [&] { onScreen.inputBox(form, QStringLiteral("Camera Name"), QString(), QString()); }},
+        {"error box",
+         [&] {
+             onScreen.messageBox(window.get(), QStringLiteral("Press Stop Button before exit"),
+                                 platform::ui::box::Exclamation, QStringLiteral("Tavix"));
+         }},
+        {"Video Format", [&] { form->ARButton6->click(); }},
+        {"Video Source", [&] { form->ARButton7->click(); }},
+    };
+    for (const auto& [name, open] : openers) {
+        SCOPED_TRACE(name);
+        const ShownDialog seen = whenShown(open);
+        ASSERT_TRUE(seen.size.isValid()) << "no dialog showed";
+        EXPECT_GE(seen.size.width(), seen.content.width());
+        EXPECT_GE(seen.size.height(), seen.content.height());
+        EXPECT_GT(seen.colours, 2) << "the dialog is not drawn";
+    }
 }
 
 TEST_F(MainWindowFrame, SettingsPanelTakesThePlaceOfTheLiveVideo) {

@@ -138,7 +138,7 @@ TEST_F(CdibTest, FilesThatAreNotWholeBitmapsAreRefusedWithAMessage) {
         const auto& box = dialogs.messageBoxes().last();
         EXPECT_EQ(box.prompt, c.message + path);
         EXPECT_EQ(box.style, c.style);
-        EXPECT_EQ(box.title, QStringLiteral("Pendrix"));
+        EXPECT_EQ(box.title, QStringLiteral("Tavix"));
         EXPECT_EQ(dib.width(), 5); // a failed read leaves the bitmap as it was
     }
 }

@@ -264,7 +264,7 @@ TEST_F(WizardTest, NumberBoxesAreCheckedBeforeSaving) {
 
 TEST(AgreementTest, LoginSucceededOnlyAfterIAgree) {
     frmLogin agreement;
-    EXPECT_EQ(agreement.windowTitle(), "Sentivo");
+    EXPECT_EQ(agreement.windowTitle(), "Tavix");
     EXPECT_EQ(agreement.cmdAgree->text(), "I Agree");
     EXPECT_EQ(agreement.cmdDisagree->text(), "I Disagree");
     EXPECT_FALSE(agreement.LoginSucceeded());

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using mainwindow::InstallationSettings;
@@ -38,6 +39,24 @@ TEST(InstallationSettingsTest, DeliveredCopyBesideTheProgram) {
         EXPECT_LT(std::int64_t{modulus - 1} * (modulus - 1), std::int64_t{1} << 31);
 }
 
+// The delivered help is a local page holding a section for every help button's anchor, and the
+// about page lies beside it.
+TEST(InstallationSettingsTest, DeliveredHelpHoldsEveryAnchor) {
+    const InstallationSettings values =
+        InstallationSettings::read(InstallationSettings::defaultPath());
+    const QUrl help(values.HelpAddress);
+    ASSERT_TRUE(help.isLocalFile()) << values.HelpAddress.toStdString();
+    QFile page(help.toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
+    const QByteArray text = page.readAll();
+    for (const char* anchor : {"MainTabs", "AudioTab", "VoicePhoneTab", "SensorTab", "CameraDialog",
+                               "CameraDialogAdvTab"})
+        EXPECT_TRUE(text.contains(QByteArray("id=\"") + anchor + "\"")) << anchor;
+    const QUrl about(values.ProductAddress);
+    ASSERT_TRUE(about.isLocalFile());
+    EXPECT_TRUE(QFile::exists(about.toLocalFile())) << about.toLocalFile().toStdString();
+}
+
 TEST(InstallationSettingsTest, MissingOrBrokenValuesAreRefused) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -61,6 +80,9 @@ TEST(InstallationSettingsTest, MissingOrBrokenValuesAreRefused) {
         {"no decode exponent", "DecodeExponent=3\n", ""},
         {"no help page", "HelpPage=https://tavix.example.net/help/\n", ""},
         {"help page not on the web", "https://tavix.example.net/help/", "file:///etc/passwd"},
+        {"help page outside the program's folder", "https://tavix.example.net/help/",
+         "../../etc/passwd"},
+        {"help page by an absolute name", "https://tavix.example.net/help/", "/etc/passwd"},
         {"product page without a host", "ProductPage=https://tavix.example.net/",
          "ProductPage=https://"},
     };
@@ -82,6 +104,13 @@ TEST(InstallationSettingsTest, MissingOrBrokenValuesAreRefused) {
     EXPECT_EQ(values.WebServiceBase, "1+2");
     EXPECT_EQ(values.HelpAddress, "https://tavix.example.net/help/");
     EXPECT_EQ(values.ProductAddress, "https://tavix.example.net/");
+
+    // A page beside the file is opened from the file's folder, whatever the current folder.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(complete).replace("https://tavix.example.net/help/", "help/index.html"));
+    file.close();
+    EXPECT_EQ(InstallationSettings::read(path).HelpAddress,
+              QUrl::fromLocalFile(folder.filePath("help/index.html")).toString());
 
     EXPECT_THROW(InstallationSettings::read(folder.filePath("absent.ini")), common::RuntimeError);
 }
