@@ -251,13 +251,15 @@ void SensorIO::DELSID_Click() {
 
 bool SensorIO::ChangeUID(const QString& answer) {
     DeviceItem* item = tab_ == SensorTab || tab_ == ApplianceTab ? selectedItem(tab_) : nullptr;
-    if (!item || answer.isEmpty() || answer.size() > 2)
+    if (!item || answer.isEmpty()) // nothing chosen, or the box cancelled
         return false;
-    if (!std::all_of(answer.begin(), answer.end(), [](QChar c) { return c.isDigit(); }))
+    const bool digits = answer.size() <= 2 && std::all_of(answer.begin(), answer.end(),
+                                                          [](QChar c) { return c.isDigit(); });
+    const int unit = digits ? answer.toInt() : 0;
+    if (unit < 1 || unit > 16) {
+        showMessage(QStringLiteral("The unit code must be from 1 to 16"));
         return false;
-    const int unit = answer.toInt();
-    if (unit < 1 || unit > 16)
-        return false;
+    }
     item->setSubItem(1, answer);
     entryOf(*item).Sid = static_cast<std::int16_t>(unit);
     return true;
@@ -290,6 +292,13 @@ void SensorIO::listClick(int list) {
             cameraChoice_ = camera - 1;
         alertText_ = entryOf(*item).Vfile;
     }
+    changed();
+}
+
+void SensorIO::renameCameraChoice(int index, const QString& name) {
+    if (index < 0 || index >= cameraChoices_.size())
+        return;
+    cameraChoices_[index] = name;
     changed();
 }
 

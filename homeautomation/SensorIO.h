@@ -126,6 +126,7 @@ public:
 
     // CamCombo(0).
     void addCameraChoice(const QString& name) { cameraChoices_ << name; }
+    void renameCameraChoice(int index, const QString& name);
     const QStringList& cameraChoices() const { return cameraChoices_; }
     int cameraChoice() const { return cameraChoice_; }
     void chooseCamera(int position);

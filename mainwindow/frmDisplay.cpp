@@ -260,6 +260,7 @@ CameraForm& frmDisplay::loadCameraForm(std::int16_t camera) {
             worker->Camname = name;
         if (CameraIndicatorRow* ind = indicators(camera))
             ind->LedLabel->setText(name);
+        services_.x10.renameCameraChoice(camera, name);
     };
     actions.capFilterConfig = [this, camera] { system_->CapFilterConfig(camera); };
     actions.previewPinConfig = [this, camera] { system_->PreviewPinConfig(camera); };

@@ -48,6 +48,7 @@ public:
     void EnableSensor() override { model_.EnableSensor(); }
     void showWindow() override;
     void addCameraChoice(const QString& name) override;
+    void renameCameraChoice(int index, const QString& name) override;
     int cameraChoiceCount() const override;
     void selectCameraChoice(int index) override { model_.chooseCamera(index); }
     bool isBusy() const override { return model_.isBusy(); }

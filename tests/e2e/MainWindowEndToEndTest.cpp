@@ -913,6 +913,21 @@ struct X10EndToEnd : MainWindowEndToEnd {
 
 } // namespace
 
+TEST_F(X10EndToEnd, TheCameraChooserFollowsACameraRenameAtOnce) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    frmDisplay window(x10Services());
+    ASSERT_TRUE(window.Form_Load());
+    auto* chooser = io.findChild<QComboBox*>(QStringLiteral("CamCombo0"));
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_GE(chooser->count(), 1);
+    EXPECT_EQ(chooser->itemText(0), QStringLiteral("Camera 1"));
+    dialogs.queueInputBox(QStringLiteral("Front door"));
+    window.frmSets(0)->ARButton3_Click();
+    EXPECT_EQ(chooser->itemText(0), QStringLiteral("Front door"));
+    EXPECT_EQ(io.model().cameraChoices().front(), QStringLiteral("Front door"));
+}
+
 TEST_F(X10EndToEnd, ASensorAlarmSwitchesTheAppliancesAndAViewerSwitchesOne) {
     const quint16 viewerPort = testsupport::freePortPair();
     ASSERT_NE(viewerPort, 0);

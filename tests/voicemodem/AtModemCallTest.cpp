@@ -370,6 +370,10 @@ TEST_F(AtModemCallTest, TheModemDialogIsOwnedByTheCallersWindowAndWritesTheFileB
     const QByteArray before = fileBytes(path);
     whenDialogShows(&window, [&](QDialog& dialog) {
         EXPECT_EQ(field(dialog, "device"), modem.devicePath());
+        // A device named by id shows whole.
+        auto* device = dialog.findChild<QLineEdit*>(QStringLiteral("device"));
+        EXPECT_GE(device->width(), device->fontMetrics().horizontalAdvance(
+                                       QStringLiteral("/dev/serial/by-id/usb-Voice_Modem-if00")));
         EXPECT_EQ(field(dialog, "name"), QStringLiteral("Desk Voice Modem"));
         setField(dialog, "name", QStringLiteral("Changed"));
         press(dialog, QDialogButtonBox::Cancel);
