@@ -446,11 +446,11 @@ void MainSettings::LoadMainSettings() {
 }
 
 std::int16_t MainSettings::captureSizeChoice() const {
-    return static_cast<std::int16_t>(record_.number(QStringLiteral("VideoSize")));
+    return static_cast<std::int16_t>(record_.captureSizeChoice());
 }
 
 void MainSettings::showAudioPort() {
-    VoipPort1->setText(QString::number(record_.number(QStringLiteral("RemotePort0")) + 1));
+    VoipPort1->setText(QString::number(record_.viewerPort() + 1));
 }
 
 void MainSettings::applyNumericRanges() {
@@ -466,14 +466,15 @@ void MainSettings::SaveMainSettings() {
 }
 
 void MainSettings::ReloadSetting() {
-    for (const char* key : {"start_detect", "login", "psw", "voicephone1"})
-        binding_->show(QLatin1String(key));
+    for (const QString& key : {MainWindowSettings::CountDown, MainWindowSettings::LoginName,
+                               MainWindowSettings::Password, MainWindowSettings::PhoneNumber})
+        binding_->show(key);
     if (frmSet* camera = host_.cameraSettings(0)) {
-        camera->showSetting(QStringLiteral("alarm_again"));
-        camera->showSetting(QStringLiteral("check2"));
+        camera->showSetting(engine::CameraSettings::ReAlarm);
+        camera->showSetting(engine::CameraSettings::PhoneCall);
     }
     host_.enableVideoTimer();
-    const std::int32_t modem = record_.number(QStringLiteral("voicemodem"));
+    const std::int32_t modem = record_.voiceModemChoice();
     if (modem == -1) {
         Combo2->setCurrentIndex(-1);
         Combo2->setEditText(SelectModem);
@@ -483,7 +484,7 @@ void MainSettings::ReloadSetting() {
 }
 
 void MainSettings::LoadRemotePort() {
-    binding_->show(QStringLiteral("RemotePort0"));
+    binding_->show(MainWindowSettings::ViewerPort);
     showAudioPort();
 }
 

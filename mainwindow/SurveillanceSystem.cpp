@@ -377,7 +377,7 @@ void SurveillanceSystem::SetCamButtonsEnabled(std::int16_t camera, bool enabled)
 
 int SurveillanceSystem::phoneCallBox(int camera) const {
     const CameraForm* form = cameraForm(camera);
-    return form && form->alarmSettings().Check2 ? 1 : 0;
+    return form && form->alarmSettings().phoneCallOn ? 1 : 0;
 }
 
 void SurveillanceSystem::setStartButtonIcon(const QString& resource) {

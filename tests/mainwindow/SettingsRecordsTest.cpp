@@ -236,7 +236,7 @@ TEST_F(SettingsRecordsTest, ABadStoredValueLoadsTheDefaultAndIsTraced) {
     const QStringList traced = engine::traceLog().lines().mid(before);
 
     EXPECT_EQ(panel.Text3->text(), "2");
-    EXPECT_EQ(panel.record().value("RemotePort0"), "6000");
+    EXPECT_EQ(panel.record().viewerPortText(), "6000");
     EXPECT_TRUE(panel.Check1->isChecked());
     EXPECT_TRUE(panel.Text15->text() == "6091");
     EXPECT_EQ(panel.captureSizeChoice(), -1);
