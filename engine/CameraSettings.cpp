@@ -5,6 +5,8 @@ namespace engine {
 // The stored keys of the values read by name, in the key table below.
 const QString CameraSettings::ReAlarm = QStringLiteral("alarm_again");
 const QString CameraSettings::PhoneCall = QStringLiteral("check2");
+const QString CameraSettings::CameraName = QStringLiteral("VideoSource");
+const QString CameraSettings::PagerCall = QStringLiteral("VoicePager");
 
 namespace {
 const QString AlarmDelay = QStringLiteral("DelayAlarm");
@@ -16,7 +18,6 @@ const QString AlarmSound = QStringLiteral("check1");
 const QString RecordImage = QStringLiteral("check4");
 const QString WebServiceAlert = QStringLiteral("check6");
 const QString X10Appliance = QStringLiteral("check16");
-const QString PagerCall = QStringLiteral("VoicePager");
 const QString MotionDuration = QStringLiteral("dur");
 const QString PictureQuality = QStringLiteral("JpgQuality");
 const QString RecordVideo = QStringLiteral("videosec");
@@ -66,13 +67,13 @@ SettingKey schedule(const QString& key, const char* control) {
 std::vector<SettingKey> cameraKeys(std::int16_t camIndex) {
     const QString cameraNumber = QString::number(camIndex + 1);
     SettingKey voicePager =
-        SettingKey::of(PagerCall, SettingType::TrueFalse, QStringLiteral("False"));
+        SettingKey::of(CameraSettings::PagerCall, SettingType::TrueFalse, QStringLiteral("False"));
     voicePager.control = QStringLiteral("Option2");
     SettingKey ftpPassword = text("fpassword", "Text11");
     ftpPassword.sealed = true;
     // The order in which the record is read and written.
     return {
-        text("VideoSource", "Caption", QStringLiteral("Camera ") + cameraNumber),
+        text(CameraSettings::CameraName, "Caption", QStringLiteral("Camera ") + cameraNumber),
         text("txtFromEmailAddress", "txtFromEmailAddress"),
         text("txtToEmailAddress", "txtToEmailAddress"),
         text("txtEmailServer", "txtEmailServer", QStringLiteral("smtp.")),

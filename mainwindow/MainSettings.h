@@ -165,9 +165,11 @@ private:
     QWidget* buildAboutPage();
     QWidget* buildViewerPage();
     QFrame* addPage(int index, const QString& title, QWidget* content, int helpButton = -1);
-    QLineEdit* textBox(const char* name, const char* key);
-    NumericBox* addNumericBox(QLineEdit* box, const char* key);
-    PortBox* addPortBox(QLineEdit* box, const char* key);
+    QLineEdit* textBox(const char* name);
+    // Takes any character up to the length of the key it shows.
+    QLineEdit* freeTextBox(const char* name);
+    NumericBox* addNumericBox(QLineEdit* box);
+    PortBox* addPortBox(QLineEdit* box);
     void bindRecord();
     void applyNumericRanges();
     void showAudioPort();

@@ -202,8 +202,8 @@ private:
     QWidget* buildMessagePage();
     QWidget* buildSchedulePage();
     QPushButton* helpButton(int index);
-    NumericBox* addNumericBox(QLineEdit* box, const QString& key);
-    void addPortBox(QLineEdit* box, const QString& key);
+    NumericBox* addNumericBox(QLineEdit* box);
+    void addPortBox(QLineEdit* box);
     void wireCouplings();
     void bindRecord();
     void centreOnScreen();
