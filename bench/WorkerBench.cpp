@@ -28,10 +28,10 @@ public:
 class ScanningForm : public engine::CameraSettingsLink {
 public:
     ScanningForm() {
-        settings_.Text2 = "30";
-        settings_.Text4 = "3";
-        settings_.Text5 = "30";
-        settings_.Check4 = true;
+        settings_.alarmDelaySeconds = "30";
+        settings_.pagerPauseSeconds = "3";
+        settings_.reAlarmSeconds = "30";
+        settings_.recordImageOn = true;
     }
     const engine::AlarmSettings& alarmSettings() const override { return settings_; }
     void setProgressBar1(int) override {}

@@ -164,7 +164,8 @@ void cCheck::updateSchedule() {
 }
 
 bool cCheck::reAlarmPeriodOver(common::Tick at) const {
-    return common::tickDiff(at, last_alarmed) / 1000.0 >= common::toInt16(settings().Text5);
+    return common::tickDiff(at, last_alarmed) / 1000.0 >=
+           common::toInt16(settings().reAlarmSeconds);
 }
 
 void cCheck::checknow() {
@@ -181,7 +182,8 @@ void cCheck::checknow() {
 
     if (pending_.pending) {
         const bool delayOver = holdsOrFails([&] {
-            const std::int64_t delayMs = std::int64_t{common::toInt32(settings().Text2)} * 1000;
+            const std::int64_t delayMs =
+                std::int64_t{common::toInt32(settings().alarmDelaySeconds)} * 1000;
             if (delayMs > std::numeric_limits<std::int32_t>::max() ||
                 delayMs < std::numeric_limits<std::int32_t>::min())
                 throw common::RuntimeError(common::ErrOverflow, QStringLiteral("Overflow"));
@@ -203,13 +205,13 @@ void cCheck::checknow() {
         // A scan that fails counts as motion: better a false alarm than a missed one.
         if (holdsOrFails([&] { return MeasureMotion(); })) {
             pending_.tick = at;
-            skipOnError([&] { VoicePlaybackFile = settings().Text14; });
+            skipOnError([&] { VoicePlaybackFile = settings().voiceMessage; });
             pending_.pending = true;
         }
     }
     if (pending_.pending) {
         showAlertIcon(IconAlarmOn);
-        if (holdsOrFails([&] { return common::toInt16(settings().Text2) == 0; })) {
+        if (holdsOrFails([&] { return common::toInt16(settings().alarmDelaySeconds) == 0; })) {
             last_alarmed = at;
             pending_.pending = false;
             trigger_Action();
@@ -231,11 +233,11 @@ void cCheck::trigger_Action() {
     AlertRemoteViewers(camIndex);
     setStatus(ActionsRunning);
     runAction("sound", [&] {
-        if (settings().Check1)
-            playsound(settings().Text7);
+        if (settings().alarmSoundOn)
+            playsound(settings().alarmSoundFile);
     });
     runAction("X10", [&] {
-        if (!settings().Check16)
+        if (!settings().x10ApplianceOn)
             return;
         if (!x10_)
             throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No X10 window"));
@@ -243,11 +245,11 @@ void cCheck::trigger_Action() {
             x10_->TurnAllOn();
     });
     runAction("web alert", [&] {
-        if (settings().Check6)
+        if (settings().webServiceAlertOn)
             mainWindow().PendrixAlert();
     });
     runAction("phone call", [&] {
-        if (settings().Check2)
+        if (settings().phoneCallOn)
             StartVoiceCall();
     });
     if (!isRecordVideo)
@@ -269,11 +271,11 @@ bool cCheck::StartVoiceCall() {
     phone_->setRepeatVoiceTime(common::toInt16(mainWindow().voiceRepeatText()));
     if (phone_->Callstatus() != CallControllerLink::CallIdle)
         return false;
-    if (!phone_->Make_callnow(settings().Option1))
+    if (!phone_->Make_callnow(settings().voiceCall))
         return false;
     // The controller reads these only once the call is connected.
-    phone_->setPauseTime(common::toInt16(settings().Text4));
-    phone_->setPagerCode(settings().Text6);
+    phone_->setPauseTime(common::toInt16(settings().pagerPauseSeconds));
+    phone_->setPagerCode(settings().pagerCode);
     phone_->setVoiceMessage(VoicePlaybackFile);
     return true;
 }
@@ -282,7 +284,7 @@ void cCheck::EndAlarm() {
     if (IsStop)
         return;
     skipOnError([&] {
-        if (settings().Check4)
+        if (settings().recordImageOn)
             return;
         const QString picture = appFolder_ + QStringLiteral("/sv~") + QString::number(camIndex) +
                                 QStringLiteral(".jpg");

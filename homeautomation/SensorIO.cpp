@@ -128,12 +128,12 @@ void SensorIO::loadSettings() {
     settings_.load(store_);
     chooseHouse(houseChoice());
     chooseAppHouse(appHouseChoice());
-    x10_.wireless = settings_.checked(QStringLiteral("ComSetting"));
+    x10_.wireless = settings_.wireless();
     chooseComPort(comPortChoice());
 }
 
 void SensorIO::saveSettings() {
-    settings_.setChecked(QStringLiteral("ComSetting"), x10_.wireless);
+    settings_.setWireless(x10_.wireless);
     store_.beginBatch();
     try {
         settings_.save(store_);
@@ -146,7 +146,7 @@ void SensorIO::saveSettings() {
 
 void SensorIO::setWireless(bool wireless) {
     x10_.wireless = wireless;
-    settings_.setChecked(QStringLiteral("ComSetting"), wireless);
+    settings_.setWireless(wireless);
 }
 
 void SensorIO::Form_Unload() {
@@ -179,19 +179,19 @@ QString SensorIO::houseLetter(int position) const {
 }
 
 void SensorIO::chooseHouse(int position) {
-    settings_.setValue(QStringLiteral("HouseCode"), QString::number(position));
+    settings_.setSensorHouse(position);
     x10_.setSensorHouse(position);
     changed();
 }
 
 void SensorIO::chooseAppHouse(int position) {
-    settings_.setValue(QStringLiteral("AppCode"), QString::number(position));
+    settings_.setApplianceHouse(position);
     x10_.setAppHouse(position);
     changed();
 }
 
 void SensorIO::chooseComPort(int position) {
-    settings_.setValue(QStringLiteral("ComPort"), QString::number(position));
+    settings_.setComPort(position);
     if (position >= 0 && position < PortChoices)
         x10_.InitSensor(position, QString::number(position + 1));
     changed();

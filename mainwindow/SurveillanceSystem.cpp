@@ -6,6 +6,7 @@
 #include "engine/TraceLog.h"
 #include "engine/cCheck.h"
 #include "mainwindow/CameraLinks.h"
+#include "mainwindow/MainWindowSettings.h"
 #include "mainwindow/StoredSettings.h"
 #include "platform/settings/RandomDigits.h"
 #include "platform/settings/SettingsStore.h"
@@ -60,7 +61,7 @@ bool SurveillanceSystem::load() {
     // The capture size chosen at an earlier run sizes the live picture and the grid step; a
     // stored index that is no entry of the size list keeps 320 x 240, as the list shows "----".
     const std::int16_t size =
-        storedInt16(StoredSettings(services_.store).get(QStringLiteral("VideoSize"), "-1"), -1);
+        storedInt16(StoredSettings(services_.store).get(MainWindowSettings::CaptureSize, "-1"), -1);
     if (size >= 0 && size < engine::CaptureSize::sizeListTexts().size())
         captureSize_.SetCaptureSize(size);
 
@@ -138,12 +139,12 @@ void SurveillanceSystem::FillModemList() {
             form->disablePhoneCall();
 }
 
-// The first run: no "start_detect" yet. A stored value that is not a number is no first run.
+// The first run: no count-down stored yet. A stored value that is not a number is no first run.
 bool SurveillanceSystem::runFirstRun() {
     StoredSettings stored(services_.store);
     std::int16_t startDetect = 0;
     try {
-        startDetect = common::toInt16(stored.get(QStringLiteral("start_detect"), "-1"));
+        startDetect = common::toInt16(stored.get(MainWindowSettings::CountDown, "-1"));
     } catch (const common::RuntimeError&) {
         return true;
     }
@@ -377,7 +378,7 @@ void SurveillanceSystem::SetCamButtonsEnabled(std::int16_t camera, bool enabled)
 
 int SurveillanceSystem::phoneCallBox(int camera) const {
     const CameraForm* form = cameraForm(camera);
-    return form && form->alarmSettings().Check2 ? 1 : 0;
+    return form && form->alarmSettings().phoneCallOn ? 1 : 0;
 }
 
 void SurveillanceSystem::setStartButtonIcon(const QString& resource) {

@@ -390,22 +390,22 @@ void frmDisplay::addWizardDeviceChoice(const QString& device) {
 // The settings panel.
 
 QString frmDisplay::pictureFolderText() const {
-    return settings_->record().value(QStringLiteral("DBpath"));
+    return settings_->record().pictureFolder();
 }
 std::int16_t frmDisplay::savedModemChoice() const {
-    return static_cast<std::int16_t>(settings_->record().number(QStringLiteral("voicemodem")));
+    return static_cast<std::int16_t>(settings_->record().voiceModemChoice());
 }
 QString frmDisplay::phoneNumberText() const {
-    return settings_->record().value(QStringLiteral("voicephone1"));
+    return settings_->record().phoneNumber();
 }
 QString frmDisplay::pagerPasswordText() const {
-    return settings_->record().value(QStringLiteral("voicephone2"));
+    return settings_->record().incomingAccessCode();
 }
 QString frmDisplay::voiceRepeatText() const {
-    return settings_->record().value(QStringLiteral("repeatvoice"));
+    return settings_->record().repeatVoiceTimes();
 }
 QString frmDisplay::countDownText() const {
-    return settings_->record().value(QStringLiteral("start_detect"));
+    return settings_->record().countDownSeconds();
 }
 void frmDisplay::setCountDownText(const QString& text) {
     settings_->Text3->setText(text);
@@ -414,19 +414,19 @@ bool frmDisplay::modemChosen() const {
     return settings_->Combo2->currentIndex() >= 0;
 }
 bool frmDisplay::recordActivities() const {
-    return settings_->record().checked(QStringLiteral("check5"));
+    return settings_->record().recordActivities();
 }
 QString frmDisplay::VoipPortText() const {
-    return settings_->record().value(QStringLiteral("RemotePort0"));
+    return settings_->record().viewerPortText();
 }
 bool frmDisplay::AudioEnable() const {
-    return settings_->record().checked(QStringLiteral("check3"));
+    return settings_->record().audioEnabled();
 }
 QString frmDisplay::PasswordText() const {
-    return settings_->record().value(QStringLiteral("psw"));
+    return settings_->record().loginPassword();
 }
 QString frmDisplay::loginNameText() const {
-    return settings_->record().value(QStringLiteral("login"));
+    return settings_->record().loginName();
 }
 void frmDisplay::setPanelEnabled(bool enabled) {
     settings_->setEnabled(enabled);

@@ -232,7 +232,7 @@ TEST_F(MotionWorkerTest, SensitivityZeroReportsOnEveryScanOnceTheDurationPassed)
 }
 
 TEST_F(MotionWorkerTest, ALevelAlreadyHighAfterReArmingReportsAtOnce) {
-    form.settings.Text5 = "5";
+    form.settings.reAlarmSeconds = "5";
     detection.iDuration = 1000;
     startDetection();
     runtime.advance(2000);
@@ -248,7 +248,7 @@ TEST_F(MotionWorkerTest, ALevelAlreadyHighAfterReArmingReportsAtOnce) {
 
 TEST_F(MotionWorkerTest, MotionCarriesTheMotionVoiceText) {
     worker->VoicePlaybackFile = "old";
-    form.settings.Text2 = "10";
+    form.settings.alarmDelaySeconds = "10";
     runtime.advance(300);
     movingStep();
     EXPECT_TRUE(worker->alarmPending());

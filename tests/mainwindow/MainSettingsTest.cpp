@@ -385,10 +385,10 @@ TEST_F(MainSettingsTest, ReloadTakesWhatTheWizardWrote) {
     panel->password->setText("99");
 
     // What the wizard changes in the records.
-    panel->record().setValue("start_detect", "7");
-    panel->record().setValue("voicephone1", "555-0199");
-    camera.record().setValue("alarm_again", "40");
-    camera.record().setChecked("check2", true);
+    panel->record().setCountDownSeconds("7");
+    panel->record().setPhoneNumber("555-0199");
+    camera.record().setReAlarmSeconds("40");
+    camera.record().setPhoneCallOn(true);
     panel->ReloadSetting();
     EXPECT_EQ(panel->Text3->text(), "7");
     EXPECT_EQ(camera.Text5->text(), "40");
@@ -509,7 +509,7 @@ TEST_F(MainSettingsTest, DialUpBoxAsksForAnAccountAndLogin) {
         arrive(c.reason);
         EXPECT_EQ(panel->Check6->isChecked(), c.ticked);
         EXPECT_EQ(host.status, c.told.isEmpty() ? QStringList{} : QStringList{c.told});
-        EXPECT_EQ(panel->record().checked("check6"), c.ticked);
+        EXPECT_EQ(panel->record().dialUpOn(), c.ticked);
     }
 }
 
