@@ -62,7 +62,8 @@ struct RecordingHost : MainSettingsHost {
     QString InitModem(std::int32_t lineDevice, bool answer) override {
         modemOpens.push_back({lineDevice, answer});
         if (initFails)
-            throw common::RuntimeError(429, QStringLiteral("The voice-modem library is missing"));
+            throw common::RuntimeError(common::ErrCannotCreate,
+                                       QStringLiteral("The voice-modem library is missing"));
         return QStringLiteral("Voice Modem");
     }
     void enableVideoTimer() override { ++timerEnables; }
@@ -237,7 +238,8 @@ TEST_F(MainSettingsTest, SecretsAreStoredProtected) {
 TEST(MainSettingsSecretsTest, ASecretThatCannotBeSealedSkipsNoOtherSave) {
     struct NoKeyStore : RecordingStore {
         QByteArray secretKey(bool) const override {
-            throw common::RuntimeError(75, QStringLiteral("The secret key file is damaged"));
+            throw common::RuntimeError(common::ErrPathFileAccess,
+                                       QStringLiteral("The secret key file is damaged"));
         }
     } store;
     RecordingHost host;
