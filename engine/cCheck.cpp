@@ -87,7 +87,8 @@ std::int32_t cCheck::getSizeX() const {
 void cCheck::MyFrameCallback2() {
     if (!gCapStill_)
         return;
-    try {
+    // On a failure the surface keeps the last picture copied.
+    skipOnError([&] {
         auto frame = gCapStill_->take();
         if (!frame)
             return; // none yet: the next tick asks again
@@ -98,9 +99,7 @@ void cCheck::MyFrameCallback2() {
         if (isRecordVideo_ && recorder_)
             recorder_->WriteAvi(surface_.DIBSectionBitsPtr(),
                                 surface_.BytesPerScanLine() * surface_.dib_height());
-    } catch (...) {
-        // The surface keeps the last picture copied.
-    }
+    });
 }
 
 bool cCheck::resize() {
@@ -124,14 +123,14 @@ bool cCheck::resize() {
 void cCheck::MyFrameinit() {
     if (!gCapStill_)
         return;
-    try {
+    // On a failure the reference grid may be partly filled.
+    skipOnError([&] {
         auto frame = gCapStill_->take();
         if (!frame)
             return;
         current_ = std::move(frame);
         grid_.fill(*current_, mask_, DetectStep_);
-    } catch (...) {
-    }
+    });
 }
 
 std::int16_t cCheck::checkother_point(std::int16_t x, std::int16_t y) const {
@@ -315,12 +314,11 @@ void cCheck::StopAction() {
 }
 
 void cCheck::playsound(const QString& fileName) {
-    try {
+    skipOnError([&] {
         const QString path =
             fileName.isEmpty() ? fileName : QDir(appFolder_).absoluteFilePath(fileName);
         sound_.play(path);
-    } catch (...) {
-    }
+    });
 }
 
 // --- JPEG frames ------------------------------------------------------------------------------

@@ -464,12 +464,12 @@ QByteArray SurveillanceSystem::capture_and_send(int camIndex, std::int16_t quali
 }
 
 int SurveillanceSystem::VideoSizeN(int camIndex) const {
-    try {
+    int code = engine::SizeCodeForWidth(0); // no surface yet: the code of an unknown size
+    common::skipOnError([&] {
         if (camIndex >= 0 && camIndex < CameraCount && cameras_[static_cast<std::size_t>(camIndex)])
-            return engine::VideoSizeN(*cameras_[static_cast<std::size_t>(camIndex)]);
-    } catch (const common::RuntimeError&) {
-    }
-    return engine::SizeCodeForWidth(0); // no surface yet: the code of an unknown size
+            code = engine::VideoSizeN(*cameras_[static_cast<std::size_t>(camIndex)]);
+    });
+    return code;
 }
 
 void SurveillanceSystem::WriteActivityLog(const QString& category, const QString& message,
