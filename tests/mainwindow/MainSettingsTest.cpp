@@ -447,6 +447,15 @@ TEST_F(MainSettingsTest, ReceiveIncomingCallReopensTheChosenModem) {
     panel->Check1->click();
     EXPECT_EQ(host.status, QStringList{"Warning: May not allow switching !! "});
     EXPECT_NE(panel->Check1->isChecked(), before);
+
+    // With no modem chosen nothing is opened, and the same warning is shown.
+    host.initFails = false;
+    host.status.clear();
+    host.modemOpens.clear();
+    panel->Combo2->clear();
+    panel->Check1->click();
+    EXPECT_TRUE(host.modemOpens.empty());
+    EXPECT_EQ(host.status, QStringList{"Warning: May not allow switching !! "});
 }
 
 TEST_F(MainSettingsTest, ChoosingAModemOpensItsLineDeviceAndShowsTheResult) {
