@@ -64,13 +64,13 @@ std::shared_ptr<platform::capture::GrabbedFrame> noisyFrame(int width, int heigh
 struct Camera {
     Camera(int width, int height) {
         grabber->push(noisyFrame(width, height, 1));
-        worker.gCapStill = grabber;
+        worker.setFrameSource(grabber);
         worker.setForm(&form);
-        worker.lcSchedule = &schedule;
+        worker.setScheduleRow(&schedule);
         worker.resize();
         worker.MyFrameinit();
         worker.updateSchedule();
-        worker.Camname = "Camera 1";
+        worker.setCamname("Camera 1");
         engine::DetectionSettings values;
         values.lbDtimedate = true;
         values.lbVideoDetect = true;
@@ -103,7 +103,7 @@ void FrameAndScan(benchmark::State& state) {
     }
     if (camera.worker.alarmPending())
         state.SkipWithError("the scan reported motion; the benchmark must keep scanning");
-    state.counters["level"] = camera.worker.larger_count;
+    state.counters["level"] = camera.worker.larger_count();
 }
 
 // The grabber's copy of the latest pipeline buffer (the screen's 32-bit pixels) into a frame of

@@ -102,13 +102,12 @@ bool SensorIO::detecting() const {
 
 bool SensorIO::isEnable(int worker) const {
     const engine::cCheck* w = host_ ? host_->CameraWorker(worker) : nullptr;
-    return w && w->isEnable;
+    return w && w->isEnable();
 }
 
 void SensorIO::raiseSensorAlarm(int worker, const QString& text) {
     if (engine::cCheck* w = host_ ? host_->CameraWorker(worker) : nullptr) {
-        w->VoicePlaybackFile = text;
-        w->lbSensoralert = true;
+        w->raiseSensorAlarm(text);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "callsviewing/RemoteListener.h"
 #include "common/Conversions.h"
+#include "common/ErrorGuards.h"
 #include "common/RuntimeError.h"
 #include "engine/CaptureSize.h"
 #include "mainwindow/CaptureCompressorChoice.h"
@@ -29,7 +30,6 @@
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <exception>
 #include <optional>
 
 namespace mainwindow {
@@ -408,16 +408,15 @@ bool MainSettings::eventFilter(QObject* watched, QEvent* event) {
         // only that would tick the dial-up box with no click to toggle it back.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         const bool moved = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-        try {
+        // A focus change never fails.
+        common::skipOnError([&] {
             if (watched == Check6 && moved)
                 Check6_GotFocus(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
             else if (watched == Text13 || watched == Text15)
                 // After the box has placed its cursor for the click that gave the focus.
                 QMetaObject::invokeMethod(static_cast<QLineEdit*>(watched), &QLineEdit::selectAll,
                                           Qt::QueuedConnection);
-        } catch (const std::exception&) {
-            // A focus change never fails.
-        }
+        });
     }
     return QFrame::eventFilter(watched, event);
 }
@@ -472,14 +471,17 @@ void MainSettings::LoadRemotePort() {
 }
 
 void MainSettings::Check1_MouseUp() {
-    try {
-        const int entry = Combo2->currentIndex();
-        if (entry < 0)
-            throw std::out_of_range("no modem chosen");
-        host_.InitModem(Combo2->itemData(entry, LineDeviceRole).toInt(), Check1->isChecked());
-    } catch (const std::exception&) {
-        host_.ShowMess(QStringLiteral("Warning: May not allow switching !! "));
-    }
+    common::reportingErrors(
+        [&] {
+            const int entry = Combo2->currentIndex();
+            if (entry < 0)
+                throw common::RuntimeError(common::ErrInvalidCall,
+                                           QStringLiteral("No modem chosen"));
+            host_.InitModem(Combo2->itemData(entry, LineDeviceRole).toInt(), Check1->isChecked());
+        },
+        [&](const QString&) {
+            host_.ShowMess(QStringLiteral("Warning: May not allow switching !! "));
+        });
 }
 
 // Opens the chosen modem; a control library that cannot be used leaves the program without

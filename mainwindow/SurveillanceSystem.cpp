@@ -117,16 +117,16 @@ void SurveillanceSystem::loadCameras() {
         w->setVoice(&services_.voice);
         w->setIO(&services_.x10);
         w->setRemoteViewers(this);
-        w->camIndex = static_cast<std::int16_t>(cam);
-        w->Camname = form.cameraName();
-        w->DetectStep = captureSize_.DetectStep();
+        w->setCamIndex(static_cast<std::int16_t>(cam));
+        w->setCamname(form.cameraName());
+        w->setDetectStep(captureSize_.DetectStep());
         form.setDateOverlaySink([w](bool on) { w->setDateOverlay(on); });
 
         // The camera's record holds "Display Time/Date" since its form loaded.
         w->setDateOverlay(form.dateOverlay());
 
-        services_.x10.addCameraChoice(w->Camname);
-        view_.showCameraIndicators(static_cast<std::int16_t>(cam), w->Camname);
+        services_.x10.addCameraChoice(w->Camname());
+        view_.showCameraIndicators(static_cast<std::int16_t>(cam), w->Camname());
     }
 }
 
@@ -178,10 +178,10 @@ void SurveillanceSystem::chooseCaptureDevice(std::int16_t camera, const QString&
     CameraForm* form = cameraForm(camera);
     if (!worker || !form)
         return;
-    const bool armed = run_->Startnow() == RunDetecting && worker->isEnable && !worker->IsStop;
+    const bool armed = run_->Startnow() == RunDetecting && worker->isEnable() && !worker->IsStop();
     guarded([&] { run_->VideoTimer().setEnabled(false); });
     if (armed)
-        worker->IsStop = true;
+        worker->holdDetection();
     if (!device.isEmpty()) {
         guarded([&] { graph_->MyConnect(device, camera); });
         if (armed)
@@ -192,7 +192,7 @@ void SurveillanceSystem::chooseCaptureDevice(std::int16_t camera, const QString&
             });
     } else {
         guarded([&] { graph_->Dellink(camera); });
-        worker->isEnable = false;
+        worker->setEnable(false);
         guarded([&] { graph_->CamDisconnect(camera); });
         guarded([&] { setPowerIcon(camera, IconOff); });
         guarded([&] {
@@ -305,7 +305,7 @@ void SurveillanceSystem::setVideoTimerEnabled(bool enabled) {
 
 bool SurveillanceSystem::cameraEnabled(int camera) const {
     const engine::cCheck* w = CameraWorker(camera);
-    return w && w->isEnable;
+    return w && w->isEnable();
 }
 
 int SurveillanceSystem::enabledCameraCount() const {
@@ -317,7 +317,7 @@ int SurveillanceSystem::enabledCameraCount() const {
 
 void SurveillanceSystem::MyFrameCallback2(int camera) {
     if (engine::cCheck* w = CameraWorker(camera)) {
-        w->DetectStep = captureSize_.DetectStep(); // the grid step is program-wide
+        w->setDetectStep(captureSize_.DetectStep()); // the grid step is program-wide
         w->MyFrameCallback2();
     }
 }
@@ -340,7 +340,7 @@ void SurveillanceSystem::handScheduleRow(int camera, int row) {
 void SurveillanceSystem::StartDetect() {
     CameraForm* form = cameraForm(0);
     engine::cCheck* w = CameraWorker(0);
-    if (w && form && w->isEnable) {
+    if (w && form && w->isEnable()) {
         engine::DetectionSettings values = form->detectionSettings();
         values.writelog = view_.recordActivities();
         guarded([&] { w->MyFrameinit(); });
@@ -465,12 +465,12 @@ QByteArray SurveillanceSystem::capture_and_send(int camIndex, std::int16_t quali
 }
 
 int SurveillanceSystem::VideoSizeN(int camIndex) const {
-    try {
+    int code = engine::SizeCodeForWidth(0); // no surface yet: the code of an unknown size
+    common::skipOnError([&] {
         if (camIndex >= 0 && camIndex < CameraCount && cameras_[static_cast<std::size_t>(camIndex)])
-            return engine::VideoSizeN(*cameras_[static_cast<std::size_t>(camIndex)]);
-    } catch (const common::RuntimeError&) {
-    }
-    return engine::SizeCodeForWidth(0); // no surface yet: the code of an unknown size
+            code = engine::VideoSizeN(*cameras_[static_cast<std::size_t>(camIndex)]);
+    });
+    return code;
 }
 
 void SurveillanceSystem::WriteActivityLog(const QString& category, const QString& message,

@@ -257,7 +257,7 @@ CameraForm& frmDisplay::loadCameraForm(std::int16_t camera) {
     };
     actions.renameCamera = [this, camera](const QString& name) {
         if (engine::cCheck* worker = CameraWorker(camera))
-            worker->Camname = name;
+            worker->setCamname(name);
         if (CameraIndicatorRow* ind = indicators(camera))
             ind->LedLabel->setText(name);
         services_.x10.renameCameraChoice(camera, name);
@@ -494,7 +494,7 @@ double frmDisplay::TwipsPerPixelY() const {
 
 bool frmDisplay::cameraEnabled(int camera) const {
     const engine::cCheck* worker = CameraWorker(camera);
-    return worker && worker->isEnable;
+    return worker && worker->isEnable();
 }
 
 QSize frmDisplay::laidOutSize() const {

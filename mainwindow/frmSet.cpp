@@ -1,6 +1,7 @@
 #include "mainwindow/frmSet.h"
 
 #include "common/Conversions.h"
+#include "common/ErrorGuards.h"
 #include "mainwindow/PortBox.h"
 #include "mainwindow/RecordBinding.h"
 #include "mainwindow/StoredSettings.h"
@@ -753,11 +754,8 @@ void frmSet::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    try {
-        Form_Unload();
-    } catch (const std::exception&) {
-        // The main window's unload goes on with its next step.
-    }
+    // The main window's unload goes on with its next step.
+    common::skipOnError([&] { Form_Unload(); });
 }
 
 } // namespace mainwindow

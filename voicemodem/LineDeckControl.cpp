@@ -248,7 +248,7 @@ void LineDeckControl::memberCallEnded() {
 
 void LineDeckControl::requireRunMode() const {
     if (!site_.ambientUserMode())
-        throw common::RuntimeError(com::ErrSetNotPermitted,
+        throw common::RuntimeError(common::ErrSetNotPermitted,
                                    QStringLiteral("Can't set property in design mode"));
 }
 
@@ -256,7 +256,7 @@ void LineDeckControl::addReadOnly(com::DispId id, com::DispatchTable::Handler ge
     table_.addGetter(id, std::move(getter));
     table_.addSetter(id, [this](const Variant&) {
         requireRunMode();
-        throw common::RuntimeError(com::ErrNotSupportedAtRunTime,
+        throw common::RuntimeError(common::ErrNotSupportedAtRunTime,
                                    QStringLiteral("Property is read-only"));
     });
 }

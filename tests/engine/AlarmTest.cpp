@@ -14,8 +14,7 @@ protected:
 
     // A sensor alarm taken up in this step.
     void sensorStep(const QString& text = "Door opened") {
-        worker->lbSensoralert = true;
-        worker->VoicePlaybackFile = text;
+        worker->raiseSensorAlarm(text);
         worker->checknow();
     }
     int alarms() const { return journal.filter("viewer.AlertRemote").size(); }
@@ -29,7 +28,7 @@ TEST_F(AlarmTest, DelayZeroFiresInTheSameStep) {
     sensorStep();
     EXPECT_EQ(alarms(), 1);
     EXPECT_FALSE(worker->alarmPending());
-    EXPECT_EQ(worker->last_alarmed, runtime.clock().tickCount());
+    EXPECT_EQ(worker->last_alarmed(), runtime.clock().tickCount());
 }
 
 TEST_F(AlarmTest, DelayedAlarmFiresOnlyAfterItsSecondsAndInAnActiveSlot) {
@@ -120,7 +119,7 @@ TEST_F(AlarmTest, NothingNewBeginsOutsideTheSchedule) {
     startDetection();
     sensorStep();
     EXPECT_FALSE(worker->alarmPending());
-    EXPECT_TRUE(worker->lbSensoralert) << "the sensor flag waits for an active slot";
+    EXPECT_TRUE(worker->lbSensoralert()) << "the sensor flag waits for an active slot";
     EXPECT_TRUE(form.progress.empty()) << "no scan";
 }
 
@@ -141,14 +140,14 @@ TEST_F(AlarmTest, ActionsRunningIsInert) {
     int statusDuring = -1;
     x10.duringTurnAllOn = [&] {
         statusDuring = worker->getStatus();
-        worker->lbSensoralert = true;
+        worker->raiseSensorAlarm("Window opened");
         worker->checknow();
         worker->trigger_Action();
     };
     sensorStep();
     EXPECT_EQ(statusDuring, cCheck::ActionsRunning);
     EXPECT_EQ(alarms(), 1) << "no second run of the actions";
-    EXPECT_TRUE(worker->lbSensoralert) << "the step while running took nothing up";
+    EXPECT_TRUE(worker->lbSensoralert()) << "the step while running took nothing up";
 }
 
 TEST_F(AlarmTest, ActionsRunInOrderWithTheCallValuesAfterTheCallWasAccepted) {
@@ -238,7 +237,7 @@ TEST_F(AlarmTest, SensorTakesPrecedenceOverTheScanWithItsOwnText) {
     form.settings.phoneCallOn = true;
     sensorStep("Garage sensor");
     EXPECT_TRUE(form.progress.empty()) << "no scan while the sensor flag is up";
-    EXPECT_FALSE(worker->lbSensoralert);
+    EXPECT_FALSE(worker->lbSensoralert());
     EXPECT_TRUE(journal.contains("VoiceMessage=Garage sensor"));
 }
 
@@ -249,7 +248,7 @@ TEST_F(AlarmTest, FailedScanSetsTheAlarmPending) {
     form.settings.alarmDelaySeconds = "30";
     worker->checknow();
     EXPECT_TRUE(worker->alarmPending());
-    EXPECT_EQ(worker->VoicePlaybackFile, "Motion detected");
+    EXPECT_EQ(worker->VoicePlaybackFile(), "Motion detected");
 }
 
 TEST_F(AlarmTest, UnreadableSettingsErOnTheSideOfTheAlarm) {
@@ -266,20 +265,19 @@ TEST_F(AlarmTest, PendingAlarmSurvivesStopAndStart) {
     sensorStep();
     ASSERT_TRUE(worker->alarmPending());
     worker->StopAction();
-    EXPECT_TRUE(worker->IsStop);
+    EXPECT_TRUE(worker->IsStop());
     EXPECT_EQ(mainWindow.alertIcon[0], "WOFF");
     EXPECT_TRUE(worker->alarmPending());
 
     runtime.advance(60000);
-    worker->ResetFreeStatus();
-    worker->IsStop = false;
+    startDetection();
     worker->checknow();
     EXPECT_EQ(alarms(), 1);
 }
 
 TEST_F(AlarmTest, StoppedWorkerKeepsItsStatusAfterTheActions) {
     form.settings.reAlarmSeconds = "0";
-    worker->IsStop = true;
+    worker->holdDetection();
     sensorStep();
     EXPECT_EQ(alarms(), 1);
     EXPECT_EQ(worker->getStatus(), cCheck::ActionsRunning);
@@ -322,7 +320,7 @@ TEST_F(AlarmTest, AlertPictureIsKeptOnlyWhenRecordImageIsTicked) {
 }
 
 TEST_F(AlarmTest, TheCameraNumberChoosesIndicatorAndViewerMessage) {
-    worker->camIndex = 2;
+    worker->setCamIndex(2);
     form.settings.reAlarmSeconds = "4";
     sensorStep();
     EXPECT_TRUE(journal.contains("viewer.AlertRemote(2)"));
@@ -367,7 +365,7 @@ TEST_F(RecordingAlarmTest, AnAlarmWithRecordVideoSecondsWritesNoClipAndEndsAtOnc
     sensorStep();
     EXPECT_EQ(alarms(), 1);
     EXPECT_TRUE(recorder.opened.isEmpty());
-    EXPECT_FALSE(worker->isRecordVideo);
+    EXPECT_FALSE(worker->isRecordVideo());
     EXPECT_EQ(worker->getStatus(), cCheck::AlertShowing);
     EXPECT_EQ(mainWindow.recordIcon.count(0), 0u);
     worker->MyFrameCallback2();
@@ -378,11 +376,11 @@ TEST_F(RecordingAlarmTest, AnAlarmWithRecordVideoSecondsWritesNoClipAndEndsAtOnc
 // The recording flag's own paths: each frame step hands the stamped surface to the clip, and
 // stopping the actions closes it with the recording icon off.
 TEST_F(RecordingAlarmTest, WhileTheRecordingFlagIsUpFramesGoToTheClipUntilStopAction) {
-    worker->isRecordVideo = true;
+    worker->setRecordVideo(true);
     worker->MyFrameCallback2();
     EXPECT_EQ(recorder.frames, (std::vector<std::int32_t>{484 * 10}));
     worker->StopAction();
-    EXPECT_FALSE(worker->isRecordVideo);
+    EXPECT_FALSE(worker->isRecordVideo());
     EXPECT_EQ(recorder.closed, 1);
     EXPECT_EQ(mainWindow.recordIcon[0], "WOFF");
     worker->MyFrameCallback2();

@@ -203,7 +203,7 @@ TEST_F(MotionWorkerTest, DurationMustBeStrictlyExceededAndRestartsAfterEachRepor
         runtime.setTick(start);
         detection.iDuration = 900;
         startDetection();
-        worker->beginAlarm = start;
+        ASSERT_EQ(worker->beginAlarm(), start);
         std::vector<int> reportedAt;
         for (int ms = 0; ms <= 2100; ms += 300) {
             const int before = alarms();
@@ -247,12 +247,13 @@ TEST_F(MotionWorkerTest, ALevelAlreadyHighAfterReArmingReportsAtOnce) {
 }
 
 TEST_F(MotionWorkerTest, MotionCarriesTheMotionVoiceText) {
-    worker->VoicePlaybackFile = "old";
+    worker->raiseSensorAlarm("old");
+    startDetection(); // the sensor flag goes down, its text stays
     form.settings.alarmDelaySeconds = "10";
     runtime.advance(300);
     movingStep();
     EXPECT_TRUE(worker->alarmPending());
-    EXPECT_EQ(worker->VoicePlaybackFile, "Motion detected");
+    EXPECT_EQ(worker->VoicePlaybackFile(), "Motion detected");
     EXPECT_EQ(mainWindow.alertIcon[0], "WREC");
 }
 

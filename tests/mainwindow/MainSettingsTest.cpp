@@ -62,7 +62,8 @@ struct RecordingHost : MainSettingsHost {
     QString InitModem(std::int32_t lineDevice, bool answer) override {
         modemOpens.push_back({lineDevice, answer});
         if (initFails)
-            throw common::RuntimeError(429, QStringLiteral("The voice-modem library is missing"));
+            throw common::RuntimeError(common::ErrCannotCreate,
+                                       QStringLiteral("The voice-modem library is missing"));
         return QStringLiteral("Voice Modem");
     }
     void enableVideoTimer() override { ++timerEnables; }
@@ -237,7 +238,8 @@ TEST_F(MainSettingsTest, SecretsAreStoredProtected) {
 TEST(MainSettingsSecretsTest, ASecretThatCannotBeSealedSkipsNoOtherSave) {
     struct NoKeyStore : RecordingStore {
         QByteArray secretKey(bool) const override {
-            throw common::RuntimeError(75, QStringLiteral("The secret key file is damaged"));
+            throw common::RuntimeError(common::ErrPathFileAccess,
+                                       QStringLiteral("The secret key file is damaged"));
         }
     } store;
     RecordingHost host;
@@ -445,6 +447,15 @@ TEST_F(MainSettingsTest, ReceiveIncomingCallReopensTheChosenModem) {
     panel->Check1->click();
     EXPECT_EQ(host.status, QStringList{"Warning: May not allow switching !! "});
     EXPECT_NE(panel->Check1->isChecked(), before);
+
+    // With no modem chosen nothing is opened, and the same warning is shown.
+    host.initFails = false;
+    host.status.clear();
+    host.modemOpens.clear();
+    panel->Combo2->clear();
+    panel->Check1->click();
+    EXPECT_TRUE(host.modemOpens.empty());
+    EXPECT_EQ(host.status, QStringList{"Warning: May not allow switching !! "});
 }
 
 TEST_F(MainSettingsTest, ChoosingAModemOpensItsLineDeviceAndShowsTheResult) {
