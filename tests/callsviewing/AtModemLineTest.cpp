@@ -12,8 +12,8 @@
 #include "platform/telephony/AtModemProvider.h"
 #include "platform/telephony/Service.h"
 #include "platform/telephony/SimProvider.h"
+#include "tests/support/TelvaroRegistry.h"
 
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
@@ -39,22 +39,8 @@ public:
     std::function<void(const QString&)> onKey;
 };
 
-class AtModemLineTest : public ::testing::Test {
+class AtModemLineTest : public testsupport::TelvaroRegistryTest {
 protected:
-    static void SetUpTestSuite() {
-        registryDir = new QTemporaryDir;
-        ASSERT_TRUE(registryDir->isValid());
-        registryPath = registryDir->filePath(QStringLiteral("components.ini"));
-        QProcess tool;
-        tool.start(QStringLiteral(TAVIX_REGSVR_PATH), {QStringLiteral("--registry"), registryPath,
-                                                       QStringLiteral(TELVARO_LIBRARY_PATH)});
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete registryDir;
-        registryDir = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QSettings file(dir.filePath(QStringLiteral("telephony.ini")), QSettings::IniFormat);
@@ -80,15 +66,13 @@ protected:
             10000);
     }
 
-    static inline QTemporaryDir* registryDir = nullptr;
-    static inline QString registryPath;
     QTemporaryDir dir;
     VoiceModemEmulator modem;
     platform::runtime::QtRuntime runtime;
     CallLog events;
     std::unique_ptr<ClsPhoneControl> phone = std::make_unique<ClsPhoneControl>(PhoneControlServices{
         runtime,
-        [this] { return std::make_unique<frmVoiceModem>(runtime, registryPath); },
+        [this] { return std::make_unique<frmVoiceModem>(runtime, registryPath()); },
         [this] {
             return std::make_unique<platform::audio::PacedSpeech>(
                 runtime, std::make_unique<platform::audio::EspeakSynthesizer>());

@@ -185,11 +185,31 @@ struct CodeRow {
 
 TEST_F(PhoneControlTest, IncomingCallAccessCodeTable) {
     const CodeRow rows[] = {
-        {"four digits and #", "6091", {"6", "0", "9", "1", "#"}, true, 0},
-        {"five digits without #", "60912", {"6", "0", "9", "1", "2"}, true, 0},
-        {"letters ignore case", "12ab", {"1", "2", "A", "B", "#"}, true, 0},
-        {"wrong five digits count once", "6091", {"1", "2", "3", "4", "5"}, false, 1},
-        {"empty code admits nobody", "", {"#"}, false, 1},
+        {.name = "four digits and #",
+         .password = "6091",
+         .digits = {"6", "0", "9", "1", "#"},
+         .accepted = true,
+         .wrong = 0},
+        {.name = "five digits without #",
+         .password = "60912",
+         .digits = {"6", "0", "9", "1", "2"},
+         .accepted = true,
+         .wrong = 0},
+        {.name = "letters ignore case",
+         .password = "12ab",
+         .digits = {"1", "2", "A", "B", "#"},
+         .accepted = true,
+         .wrong = 0},
+        {.name = "wrong five digits count once",
+         .password = "6091",
+         .digits = {"1", "2", "3", "4", "5"},
+         .accepted = false,
+         .wrong = 1},
+        {.name = "empty code admits nobody",
+         .password = "",
+         .digits = {"#"},
+         .accepted = false,
+         .wrong = 1},
     };
     for (const CodeRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -9,8 +9,8 @@
 #include "platform/audio/Speech.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/telephony/SimProvider.h"
+#include "tests/support/TelvaroRegistry.h"
 
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -64,22 +64,8 @@ public:
     QStringList log;
 };
 
-class VoiceModemLineTest : public ::testing::Test {
+class VoiceModemLineTest : public testsupport::TelvaroRegistryTest {
 protected:
-    static void SetUpTestSuite() {
-        registryDir = new QTemporaryDir;
-        ASSERT_TRUE(registryDir->isValid());
-        registryPath = registryDir->filePath(QStringLiteral("components.ini"));
-        QProcess tool;
-        tool.start(QStringLiteral(TAVIX_REGSVR_PATH), {QStringLiteral("--registry"), registryPath,
-                                                       QStringLiteral(TELVARO_LIBRARY_PATH)});
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete registryDir;
-        registryDir = nullptr;
-    }
     void SetUp() override {
         sim().reset();
         sim().recordRequests();
@@ -93,8 +79,6 @@ protected:
             runtime.advance(10);
     }
 
-    static inline QTemporaryDir* registryDir = nullptr;
-    static inline QString registryPath;
     platform::runtime::FakeRuntime runtime;
 };
 
@@ -105,7 +89,7 @@ TEST_F(VoiceModemLineTest, HostFormOpensOnlyVoiceModemsAndDialsOnlyAnOpenOne) {
     data.mediaModes = tel::LINEMEDIAMODE_DATAMODEM;
     addLine(data);
 
-    frmVoiceModem form(runtime, registryPath);
+    frmVoiceModem form(runtime, registryPath());
     EXPECT_FALSE(form.isLoaded());
     EXPECT_EQ(form.MakeCall(QStringLiteral("5550100"), false), NoModemOpenText);
     EXPECT_TRUE(form.isLoaded());
@@ -131,7 +115,7 @@ TEST_F(VoiceModemLineTest, HostFormOpensOnlyVoiceModemsAndDialsOnlyAnOpenOne) {
 
 TEST_F(VoiceModemLineTest, HostFormPassesTheControlsEventsOn) {
     const std::uint32_t line = addLine();
-    frmVoiceModem form(runtime, registryPath);
+    frmVoiceModem form(runtime, registryPath());
     RecordingModemEvents events;
     form.setEvents(&events);
     ASSERT_EQ(form.InitModem(0, true), VoiceModemText);
@@ -195,7 +179,7 @@ TEST_F(VoiceModemLineTest, AVoiceCallSpeaksItsMessageIntoTheLine) {
     const std::uint32_t line = addLine();
     ClsPhoneControl phone(PhoneControlServices{
         runtime,
-        [this] { return std::make_unique<frmVoiceModem>(runtime, registryPath); },
+        [this] { return std::make_unique<frmVoiceModem>(runtime, registryPath()); },
         [this] {
             return std::make_unique<platform::audio::PacedSpeech>(
                 runtime, std::make_unique<platform::audio::EspeakSynthesizer>());

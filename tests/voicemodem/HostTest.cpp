@@ -4,11 +4,10 @@
 #include "DeckFixture.h"
 
 #include "platform/com/Loader.h"
+#include "tests/support/TelvaroRegistry.h"
 #include "voicemodem/LineDeckControl.h"
 
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 
 namespace voicemodem::test {
 namespace {
@@ -52,22 +51,8 @@ public:
     std::vector<Received> received;
 };
 
-class HostTest : public ::testing::Test {
+class HostTest : public testsupport::TelvaroRegistryTest {
 protected:
-    static void SetUpTestSuite() {
-        registryDir = new QTemporaryDir;
-        ASSERT_TRUE(registryDir->isValid());
-        registryPath = registryDir->filePath(QStringLiteral("components.ini"));
-        QProcess tool;
-        tool.start(QStringLiteral(TAVIX_REGSVR_PATH), {QStringLiteral("--registry"), registryPath,
-                                                       QStringLiteral(TELVARO_LIBRARY_PATH)});
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete registryDir;
-        registryDir = nullptr;
-    }
     void SetUp() override {
         sim().reset();
         sim().recordRequests();
@@ -78,7 +63,7 @@ protected:
     }
 
     com::Control& create() {
-        control = com::ComponentLoader(registryPath).create(lineDeckClassId(), site);
+        control = com::ComponentLoader(registryPath()).create(lineDeckClassId(), site);
         control->advise(&sink);
         control->initNew();
         return *control;
@@ -93,9 +78,6 @@ protected:
         return value;
     }
 
-    static inline QTemporaryDir* registryDir = nullptr;
-    static inline QString registryPath;
-
     platform::runtime::FakeRuntime runtime;
     FakeSite site{runtime};
     RecordingSink sink;
@@ -104,11 +86,11 @@ protected:
 
 TEST_F(HostTest, TheToolRegistersTheLibraryByItsAbsolutePath) {
     const auto entry =
-        com::Registry(registryPath).findByProgId(QStringLiteral("TelvaroS.LineDeck"));
+        com::Registry(registryPath()).findByProgId(QStringLiteral("TelvaroS.LineDeck"));
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->classId, lineDeckClassId());
     EXPECT_EQ(QFileInfo(entry->libraryPath).canonicalFilePath(),
-              QFileInfo(QStringLiteral(TELVARO_LIBRARY_PATH)).canonicalFilePath());
+              QFileInfo(testsupport::telvaroLibraryPath()).canonicalFilePath());
     EXPECT_TRUE(QFileInfo(entry->libraryPath).isAbsolute());
 }
 
@@ -363,25 +345,30 @@ TEST_P(ReleaseInsideAMember, KeepsTheControlAliveUntilTheMemberReturns) {
 }
 
 const ReleaseCase releaseCases[] = {
-    {"OpenModem",
-     false,
-     tel::SimFunction::lineSetStatusMessages,
-     dispid::OpenModem,
-     {Variant::int32(0), Variant::boolean(true), Variant::boolean(true)},
-     9},
-    {"GetModemCaps",
-     true,
-     tel::SimFunction::lineClose,
-     dispid::GetModemCaps,
-     {Variant::int32(0)},
-     4},
-    {"ProbeModem",
-     false,
-     tel::SimFunction::lineGetAddressCaps,
-     dispid::GetModemName,
-     {Variant::int32(0)},
-     25},
-    {"OpenPhone", true, tel::SimFunction::phoneClose, dispid::OpenPhone, {}, 8},
+    {.name = "OpenModem",
+     .openFirst = false,
+     .failing = tel::SimFunction::lineSetStatusMessages,
+     .member = dispid::OpenModem,
+     .args = {Variant::int32(0), Variant::boolean(true), Variant::boolean(true)},
+     .error = 9},
+    {.name = "GetModemCaps",
+     .openFirst = true,
+     .failing = tel::SimFunction::lineClose,
+     .member = dispid::GetModemCaps,
+     .args = {Variant::int32(0)},
+     .error = 4},
+    {.name = "ProbeModem",
+     .openFirst = false,
+     .failing = tel::SimFunction::lineGetAddressCaps,
+     .member = dispid::GetModemName,
+     .args = {Variant::int32(0)},
+     .error = 25},
+    {.name = "OpenPhone",
+     .openFirst = true,
+     .failing = tel::SimFunction::phoneClose,
+     .member = dispid::OpenPhone,
+     .args = {},
+     .error = 8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Members, ReleaseInsideAMember, ::testing::ValuesIn(releaseCases),
