@@ -1,6 +1,8 @@
 // The call controller, its host form and the modem list over the built voice-modem library,
 // registered into a temporary registry, and the sim telephony provider.
 
+#include "LineFixture.h"
+
 #include "callsviewing/ClsPhoneControl.h"
 #include "callsviewing/ClsTAPI.h"
 #include "callsviewing/LineWaveOut.h"
@@ -52,15 +54,6 @@ public:
     void IncomingCall(std::int32_t ring) override {
         log << QStringLiteral("IncomingCall %1").arg(ring);
     }
-    QStringList log;
-};
-
-class RecordingCallEvents : public CallEvents {
-public:
-    void KeyPress(const QString& digit) override { log << "KeyPress " + digit; }
-    void Logging(const QString& text) override { log << text; }
-    void ShowMess(const QString& text) override { log << text; }
-    void Counter(std::int16_t, std::int16_t) override {}
     QStringList log;
 };
 
@@ -177,16 +170,8 @@ double rms(const QByteArray& pcm) {
 
 TEST_F(VoiceModemLineTest, AVoiceCallSpeaksItsMessageIntoTheLine) {
     const std::uint32_t line = addLine();
-    ClsPhoneControl phone(PhoneControlServices{
-        runtime,
-        [this] { return std::make_unique<frmVoiceModem>(runtime, registryPath()); },
-        [this] {
-            return std::make_unique<platform::audio::PacedSpeech>(
-                runtime, std::make_unique<platform::audio::EspeakSynthesizer>());
-        },
-        [this](std::int32_t waveOutID) { return openCallWaveOut(runtime, waveOutID); },
-    });
-    RecordingCallEvents events;
+    ClsPhoneControl phone(lineServices(runtime, registryPath()));
+    CallLog events;
     phone.setEvents(&events);
     ASSERT_EQ(phone.InitModem(0, false), VoiceModemText);
     phone.setPhoneNum(QStringLiteral("5550100"));
