@@ -16,20 +16,11 @@ using platform::net::FakeStreamSocket;
 
 namespace {
 
-struct FakePanel : ListenerPanel {
-    QString port = QStringLiteral("6000");
-    bool audio = false;
-    bool soundOpen = false;
-    QString password = QStringLiteral("  pw  ");
-    QString VoipPortText() const override { return port; }
-    bool AudioEnable() const override { return audio; }
-    QString PasswordText() const override { return password; }
-    bool SoundInputOpen() const override { return soundOpen; }
-};
-
 class RemoteListenerTest : public ::testing::Test {
 protected:
     RemoteListenerTest() {
+        panel.port = QStringLiteral("6000");
+        panel.password = QStringLiteral("  pw  ");
         auto service = std::make_unique<FakeStreamSocket>();
         serviceSocket = service.get();
         listener = std::make_unique<RemoteListener>(
