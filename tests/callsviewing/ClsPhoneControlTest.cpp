@@ -384,10 +384,14 @@ TEST_F(PhoneControlTest, ADialThatFailsAfterMakeCallReturnedEndsTheAttemptAtOnce
         bool voice;
         bool ended;
     } rows[] = {
-        {11, true, true},  // no country code: nothing dialled
-        {12, false, true}, // the dial was refused
-        {13, true, true},  // the modem is in use
-        {14, true, false}, // a failed translation still dials the number as it stands
+        // No country code: nothing dialled.
+        {.error = 11, .voice = true, .ended = true},
+        // The dial was refused.
+        {.error = 12, .voice = false, .ended = true},
+        // The modem is in use.
+        {.error = 13, .voice = true, .ended = true},
+        // A failed translation still dials the number as it stands.
+        {.error = 14, .voice = true, .ended = false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);

@@ -73,22 +73,21 @@ public:
 TEST_F(frmVOIPTest, ConnectRequestIsAnsweredWithSizeAudioFlagAndAppliances) {
     struct Case {
         QString request;
-        QList<ViewerAppliances::Appliance> items;
-        bool audioPort;
+        QList<ViewerAppliances::Appliance> items = {};
+        bool audioPort = false;
         QString reply; // empty: no answer
     };
     const Case cases[] = {
-        {QStringLiteral("101"),
-         {{QStringLiteral(" Lamp "), QStringLiteral("05")},
-          {QStringLiteral("Fan"), QStringLiteral("7")}},
-         false,
-         QStringLiteral("140Lamp,Fan,")},
-        {QStringLiteral("101"), {}, false, QStringLiteral("140---")},
-        {QStringLiteral("105"), {}, true, QStringLiteral("141---")},
-        {QStringLiteral("099xyz"), {}, false, QStringLiteral("140---")},
-        {QStringLiteral("1x1"), {}, false, QString()},
+        {.request = QStringLiteral("101"),
+         .items = {{QStringLiteral(" Lamp "), QStringLiteral("05")},
+                   {QStringLiteral("Fan"), QStringLiteral("7")}},
+         .reply = QStringLiteral("140Lamp,Fan,")},
+        {.request = QStringLiteral("101"), .reply = QStringLiteral("140---")},
+        {.request = QStringLiteral("105"), .audioPort = true, .reply = QStringLiteral("141---")},
+        {.request = QStringLiteral("099xyz"), .reply = QStringLiteral("140---")},
+        {.request = QStringLiteral("1x1"), .reply = QString()},
         // The test of the first three characters stops at the viewer's NUL.
-        {QStringLiteral("10"), {}, false, QStringLiteral("140---")},
+        {.request = QStringLiteral("10"), .reply = QStringLiteral("140---")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.toStdString());

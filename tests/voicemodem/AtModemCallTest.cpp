@@ -270,10 +270,14 @@ TEST_F(AtModemCallTest, AHangUpMidMessageEndsTheVoiceDataBeforeAnyCommand) {
         bool waitForVoice; // false: the modem has not yet answered AT+VTX
         bool closeModem;   // the host unloads instead of hanging up
     } cases[] = {
-        {"hang-up while voice flows", true, false},
-        {"hang-up before the modem turned to voice", false, false},
-        {"unload while voice flows", true, true},
-        {"unload before the modem turned to voice", false, true},
+        {.name = "hang-up while voice flows", .waitForVoice = true, .closeModem = false},
+        {.name = "hang-up before the modem turned to voice",
+         .waitForVoice = false,
+         .closeModem = false},
+        {.name = "unload while voice flows", .waitForVoice = true, .closeModem = true},
+        {.name = "unload before the modem turned to voice",
+         .waitForVoice = false,
+         .closeModem = true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
