@@ -328,8 +328,8 @@ struct TrustCase {
     const char* name;
     mode_t fileMode;
     mode_t folderMode;
-    uid_t owner; // 0 = the test's own
-    bool throughLink;
+    uid_t owner = 0; // 0 = the test's own
+    bool throughLink = false;
     bool loads;
     friend void PrintTo(const TrustCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -369,16 +369,28 @@ TEST_P(LibraryTrust, OnlyFilesNoOneElseMayChangeAreLoaded) {
 }
 
 const TrustCase trustCases[] = {
-    {"OwnFileInPrivateFolder", 0755, 0700, 0, false, true},
-    {"OwnFileInSharedReadableFolder", 0644, 0755, 0, false, true},
-    {"GroupWritableFile", 0775, 0700, 0, false, false},
-    {"OthersWritableFile", 0757, 0700, 0, false, false},
-    {"GroupWritableFolder", 0755, 0770, 0, false, false},
-    {"OthersWritableFolder", 0755, 0777, 0, false, false},
-    {"StickyPublicFolder", 0755, 01777, 0, false, false},
-    {"AnotherUsersFile", 0755, 0700, 4242, false, false},
-    {"LinkToAGroupWritableFile", 0775, 0700, 0, true, false},
-    {"LinkToATrustedFile", 0755, 0700, 0, true, true},
+    {.name = "OwnFileInPrivateFolder", .fileMode = 0755, .folderMode = 0700, .loads = true},
+    {.name = "OwnFileInSharedReadableFolder", .fileMode = 0644, .folderMode = 0755, .loads = true},
+    {.name = "GroupWritableFile", .fileMode = 0775, .folderMode = 0700, .loads = false},
+    {.name = "OthersWritableFile", .fileMode = 0757, .folderMode = 0700, .loads = false},
+    {.name = "GroupWritableFolder", .fileMode = 0755, .folderMode = 0770, .loads = false},
+    {.name = "OthersWritableFolder", .fileMode = 0755, .folderMode = 0777, .loads = false},
+    {.name = "StickyPublicFolder", .fileMode = 0755, .folderMode = 01777, .loads = false},
+    {.name = "AnotherUsersFile",
+     .fileMode = 0755,
+     .folderMode = 0700,
+     .owner = 4242,
+     .loads = false},
+    {.name = "LinkToAGroupWritableFile",
+     .fileMode = 0775,
+     .folderMode = 0700,
+     .throughLink = true,
+     .loads = false},
+    {.name = "LinkToATrustedFile",
+     .fileMode = 0755,
+     .folderMode = 0700,
+     .throughLink = true,
+     .loads = true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LibraryTrust, ::testing::ValuesIn(trustCases),
