@@ -63,8 +63,10 @@ const QColor frmDisplay::WindowColour = QColor(9, 95, 127);
 
 frmDisplay::frmDisplay(SystemServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
-      system_(
-          std::make_unique<SurveillanceSystem>(services_, static_cast<SurveillanceView&>(*this))) {
+      system_(std::make_unique<SurveillanceSystem>(
+          services_,
+          SystemViews{static_cast<SurveillanceView&>(*this), static_cast<CameraView&>(*this),
+                      static_cast<ViewerView&>(*this), static_cast<CallView&>(*this)})) {
     setObjectName(QStringLiteral("frmDisplay"));
     setWindowTitle(QStringLiteral("Tavix"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -118,7 +120,7 @@ void frmDisplay::buildLayout() {
                                  services_.appFolder, services_.dialogs, this);
     // Only a choice the user makes; loading the stored choice is no choice.
     connect(settings_->Combo3, &QComboBox::activated, this,
-            [this](int index) { system_->captureSizeChosen(index); });
+            [this](int index) { system_->cameras().captureSizeChosen(index); });
 }
 
 void frmDisplay::buildFrame() {
@@ -253,7 +255,7 @@ CameraForm& frmDisplay::loadCameraForm(std::int16_t camera) {
                                     [this] { return system_->runControl().Startnow(); });
     frmSet::Actions actions;
     actions.chooseDevice = [this, camera](const QString& device) {
-        system_->chooseCaptureDevice(camera, device);
+        system_->cameras().chooseCaptureDevice(camera, device);
     };
     actions.renameCamera = [this, camera](const QString& name) {
         if (engine::cCheck* worker = CameraWorker(camera))
@@ -261,8 +263,8 @@ CameraForm& frmDisplay::loadCameraForm(std::int16_t camera) {
         if (CameraIndicatorRow* ind = indicators(camera))
             ind->LedLabel->setText(name);
     };
-    actions.capFilterConfig = [this, camera] { system_->CapFilterConfig(camera); };
-    actions.previewPinConfig = [this, camera] { system_->PreviewPinConfig(camera); };
+    actions.capFilterConfig = [this, camera] { system_->cameras().CapFilterConfig(camera); };
+    actions.previewPinConfig = [this, camera] { system_->cameras().PreviewPinConfig(camera); };
     actions.openMaskEditor = [this, camera] { openMaskEditor(camera); };
     actions.openHelp = [this, camera](const QString& fragment) {
         OpenDocumentOrTell(services_.dialogs, frmSets(camera),
@@ -388,9 +390,6 @@ void frmDisplay::addWizardDeviceChoice(const QString& device) {
 
 // The settings panel.
 
-QString frmDisplay::pictureFolderText() const {
-    return settings_->record().value(QStringLiteral("DBpath"));
-}
 std::int16_t frmDisplay::savedModemChoice() const {
     return static_cast<std::int16_t>(settings_->record().number(QStringLiteral("voicemodem")));
 }
@@ -497,7 +496,7 @@ bool frmDisplay::cameraEnabled(int camera) const {
 }
 
 QSize frmDisplay::laidOutSize() const {
-    const engine::CaptureSize& capture = system_->captureSize();
+    const engine::CaptureSize& capture = system_->cameras().captureSize();
     return {capture.width() + 30, capture.height() + 30 + MenuHeight() + CaptionHeight() +
                                       Frame5->height() + FrameBan->height()};
 }
@@ -523,7 +522,7 @@ void frmDisplay::Myresize() {
 }
 
 void frmDisplay::placeParts() {
-    const engine::CaptureSize& capture = system_->captureSize();
+    const engine::CaptureSize& capture = system_->cameras().captureSize();
     const int W = width();
     // The video window, and the renderer's picture within it (placed far outside at first).
     videoArea_->setGeometry(Margin, Margin + FrameBan->y() + FrameBan->height(), capture.width(),
@@ -673,7 +672,7 @@ void frmDisplay::showSensorWindow() {
 }
 
 void frmDisplay::showWizard() {
-    system_->setVideoTimerEnabled(false);
+    system_->cameras().setVideoTimerEnabled(false);
     centreInAvailableArea(*wizard_);
     wizard_->show();
     wizard_->SkipChoiceWebcam();

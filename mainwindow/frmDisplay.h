@@ -30,6 +30,9 @@ class frmSet;
 // moves and sizes it, and its shape is a rounded rectangle.
 class frmDisplay : public QWidget,
                    private SurveillanceView,
+                   private CameraView,
+                   private ViewerView,
+                   private CallView,
                    private MainSettingsHost,
                    private WizardHost {
     Q_OBJECT
@@ -57,10 +60,12 @@ public:
 
     QString RemoteKey() const { return system_->RemoteKey(); }
     RunState Startnow() const { return system_->runControl().Startnow(); }
-    std::int16_t NumOfRemoteConnect() const { return system_->NumOfRemoteConnect(); }
-    engine::cCheck* CameraWorker(int camera) const { return system_->CameraWorker(camera); }
+    std::int16_t NumOfRemoteConnect() const { return system_->viewers().NumOfRemoteConnect(); }
+    engine::cCheck* CameraWorker(int camera) const {
+        return system_->cameras().CameraWorker(camera);
+    }
     RunControl& runControl() { return system_->runControl(); }
-    callsviewing::RemoteListener* listener() { return system_->listener(); }
+    callsviewing::RemoteListener* listener() { return system_->viewers().listener(); }
     frmSet* frmSets(int camera) const;
     MainSettings& ControlTab() { return *settings_; }
     frmCapDev* wizard() { return wizard_.get(); }
@@ -126,7 +131,7 @@ private:
     QSize laidOutSize() const;
     bool cameraEnabled(int camera) const;
 
-    // SurveillanceView
+    // SurveillanceView, CameraView, ViewerView
     CameraForm& loadCameraForm(std::int16_t camera) override;
     // Exclude_Button: a snapshot of the camera, then its masked-area editor over it.
     void openMaskEditor(std::int16_t camera);
@@ -147,7 +152,6 @@ private:
     void centreOnScreen() override;
     void fillModemLists(const QList<ModemList::Modem>& modems, std::int16_t saved) override;
     void addWizardDeviceChoice(const QString& device) override;
-    QString pictureFolderText() const override;
     std::int16_t savedModemChoice() const override;
     QString phoneNumberText() const override;
     QString pagerPasswordText() const override;
