@@ -100,7 +100,6 @@ public:
     virtual void LoadMainSettings() = 0;
     virtual void SaveMainSettings() = 0;
     virtual void LoadRemotePort() = 0;
-    virtual void ReloadSetting() = 0;
     virtual void loadWizard() = 0;
     virtual void unloadWizard() = 0;
     // The first run: the capture warning when live video can't be captured, then the usage

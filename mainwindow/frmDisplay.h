@@ -140,7 +140,6 @@ private:
     void LoadMainSettings() override;
     void SaveMainSettings() override;
     void LoadRemotePort() override;
-    void ReloadSetting() override;
     void loadWizard() override;
     void unloadWizard() override;
     void warnCaptureMissing() override;
@@ -179,6 +178,7 @@ private:
     // MainSettingsHost and WizardHost
     QString InitModem(std::int32_t lineDevice, bool answer) override;
     void enableVideoTimer() override;
+    void ReloadSetting() override;
     frmSet* cameraSettings(int camera) override { return frmSets(camera); }
     void showSensorWindow() override;
     void showWizard() override;

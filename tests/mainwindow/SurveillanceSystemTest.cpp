@@ -88,7 +88,6 @@ public:
     void LoadMainSettings() override { journal_ << "LoadMainSettings"; }
     void SaveMainSettings() override { journal_ << "SaveMainSettings"; }
     void LoadRemotePort() override { journal_ << "LoadRemotePort"; }
-    void ReloadSetting() override { journal_ << "ReloadSetting"; }
     void loadWizard() override { journal_ << "loadWizard"; }
     void unloadWizard() override { journal_ << "unloadWizard"; }
     void warnCaptureMissing() override { journal_ << "warnCaptureMissing"; }
