@@ -387,7 +387,7 @@ int program(int argc, char** argv, const Run& run) {
     arm.setInterval(50);
     QObject::connect(&arm, &QTimer::timeout, [&] {
         engine::cCheck* worker = window.CameraWorker(0);
-        if (worker && worker->isEnable && window.Startnow() == mainwindow::RunStopped) {
+        if (worker && worker->isEnable() && window.Startnow() == mainwindow::RunStopped) {
             window.Start_Button->click();
             arm.stop();
         }
@@ -428,7 +428,7 @@ int program(int argc, char** argv, const Run& run) {
         if (still) {
             const engine::cCheck* worker = window.CameraWorker(0);
             verdict.require(worker && worker->getStatus() == engine::cCheck::Armed &&
-                                worker->larger_count == 0,
+                                worker->larger_count() == 0,
                             "the still pattern raised the motion level " + at.toStdString());
         }
     };

@@ -58,7 +58,7 @@ struct Host : RemoteViewerHost {
 struct Camera : ViewerCameras {
     explicit Camera(QSize size) {
         grabber->push(detailedFrame(size));
-        worker.gCapStill = grabber;
+        worker.setFrameSource(grabber);
         worker.resize();
         worker.MyFrameCallback2();
     }

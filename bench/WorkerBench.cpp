@@ -28,10 +28,10 @@ public:
 class ScanningForm : public engine::CameraSettingsLink {
 public:
     ScanningForm() {
-        settings_.Text2 = "30";
-        settings_.Text4 = "3";
-        settings_.Text5 = "30";
-        settings_.Check4 = true;
+        settings_.alarmDelaySeconds = "30";
+        settings_.pagerPauseSeconds = "3";
+        settings_.reAlarmSeconds = "30";
+        settings_.recordImageOn = true;
     }
     const engine::AlarmSettings& alarmSettings() const override { return settings_; }
     void setProgressBar1(int) override {}
@@ -64,13 +64,13 @@ std::shared_ptr<platform::capture::GrabbedFrame> noisyFrame(int width, int heigh
 struct Camera {
     Camera(int width, int height) {
         grabber->push(noisyFrame(width, height, 1));
-        worker.gCapStill = grabber;
+        worker.setFrameSource(grabber);
         worker.setForm(&form);
-        worker.lcSchedule = &schedule;
+        worker.setScheduleRow(&schedule);
         worker.resize();
         worker.MyFrameinit();
         worker.updateSchedule();
-        worker.Camname = "Camera 1";
+        worker.setCamname("Camera 1");
         engine::DetectionSettings values;
         values.lbDtimedate = true;
         values.lbVideoDetect = true;
@@ -103,7 +103,7 @@ void FrameAndScan(benchmark::State& state) {
     }
     if (camera.worker.alarmPending())
         state.SkipWithError("the scan reported motion; the benchmark must keep scanning");
-    state.counters["level"] = camera.worker.larger_count;
+    state.counters["level"] = camera.worker.larger_count();
 }
 
 // The grabber's copy of the latest pipeline buffer (the screen's 32-bit pixels) into a frame of

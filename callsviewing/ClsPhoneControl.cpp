@@ -51,7 +51,8 @@ void ClsPhoneControl::showMess(const QString& text) {
 
 VoiceModemHost& ClsPhoneControl::phone() {
     if (!phone_)
-        throw common::RuntimeError(91, QStringLiteral("Object variable not set"));
+        throw common::RuntimeError(common::ErrObjectNotSet,
+                                   QStringLiteral("Object variable not set"));
     return *phone_;
 }
 

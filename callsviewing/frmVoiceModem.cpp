@@ -1,10 +1,12 @@
 #include "callsviewing/frmVoiceModem.h"
 
 #include "common/RuntimeError.h"
+#include "platform/com/LineDeckIds.h"
 
 namespace callsviewing {
 
 namespace com = platform::com;
+namespace linedeck = platform::com::linedeck;
 using com::Variant;
 
 frmVoiceModem::frmVoiceModem(platform::runtime::Runtime& runtime, QString registryPath)
@@ -17,7 +19,7 @@ frmVoiceModem::~frmVoiceModem() {
 com::Control& frmVoiceModem::Modem1() {
     if (!control_) {
         // Throws 429 naming why the control library cannot be used.
-        control_ = com::ComponentLoader(registryPath_).create(linedeck::ClassId, *this);
+        control_ = com::ComponentLoader(registryPath_).create(linedeck::classId(), *this);
         control_->advise(this);
         control_->load(design_);
     }
@@ -67,7 +69,7 @@ void frmVoiceModem::Answer() {
 
 QString frmVoiceModem::InitModem(std::int32_t modemID, bool autoAnswer) {
     const std::int32_t caps = method(linedeck::GetModemCaps, {Variant::int32(modemID)}).toInt32();
-    if (!(caps & linedeck::VoiceCapable))
+    if (!(caps & linedeck::caps::Voice))
         return NotVoiceCapableText;
     method(linedeck::OpenModem,
            {Variant::int32(modemID), Variant::boolean(true), Variant::boolean(autoAnswer)});

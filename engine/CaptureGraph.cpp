@@ -162,7 +162,7 @@ void CaptureGraph::MyConnect(const QString& device, std::int16_t camera) {
     abandonSizing();
     host_.setBusyPointer(true);
     bool connected = false;
-    try {
+    common::skipOnError([&] {
         if (CamPreview(device, camera)) {
             runtime_.pumpEvents();
             CamConnect(camera, 9990, 9999); // far outside until the layout moves it in
@@ -170,8 +170,7 @@ void CaptureGraph::MyConnect(const QString& device, std::int16_t camera) {
             host_.setPowerIcon(camera, IconConnected);
             connected = true;
         }
-    } catch (const std::exception&) {
-    }
+    });
     if (connected) {
         // A store that cannot be written has told the user so; the camera stays connected.
         common::skipOnError([&] {

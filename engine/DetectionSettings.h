@@ -9,18 +9,18 @@ namespace engine {
 // current as its controls change and the worker reads it at the moment it needs a value, so a
 // change takes effect at the next read. Texts come as typed; they are converted where used.
 struct AlarmSettings {
-    QString Text2;        // "Delay Alarm", seconds
-    QString Text4;        // pager pause, seconds
-    QString Text5;        // "Alarm again after", seconds
-    QString Text6;        // pager code
-    QString Text7;        // alarm sound file
-    QString Text14;       // voice message of a motion alarm
-    bool Check1 = false;  // "Alarm Sound"
-    bool Check2 = false;  // "Phone Call"
-    bool Check4 = false;  // "Record Image"
-    bool Check6 = false;  // web-service alert
-    bool Check16 = false; // "Turn on X10 Appliance Module"
-    bool Option1 = true;  // "Voice" (true) or "Pager"
+    QString alarmDelaySeconds;      // "Delay Alarm"
+    QString pagerPauseSeconds;      // the pause before the pager code
+    QString reAlarmSeconds;         // "Alarm again after"
+    QString pagerCode;              // the code sent to the pager
+    QString alarmSoundFile;         // the alarm sound wave file
+    QString voiceMessage;           // spoken in the call of a motion alarm
+    bool alarmSoundOn = false;      // "Alarm Sound"
+    bool phoneCallOn = false;       // "Phone Call"
+    bool recordImageOn = false;     // "Record Image"
+    bool webServiceAlertOn = false; // post the alarm to the alert service
+    bool x10ApplianceOn = false;    // "Turn on X10 Appliance Module"
+    bool voiceCall = true;          // "Voice" (true) or "Pager"
 };
 
 // What a worker takes when detection starts; a later change in the form waits for the next start.

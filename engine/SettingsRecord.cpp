@@ -51,6 +51,13 @@ const SettingKey& SettingsRecord::keyOf(const QString& key) const {
     return keys_[indexOf(key)];
 }
 
+const SettingKey* SettingsRecord::keyShownBy(const QString& control) const {
+    for (const SettingKey& key : keys_)
+        if (!key.control.isEmpty() && key.control == control)
+            return &key;
+    return nullptr;
+}
+
 QString SettingsRecord::value(const QString& key) const {
     return values_[indexOf(key)];
 }

@@ -59,6 +59,8 @@ public:
 
     const std::vector<SettingKey>& keys() const { return keys_; }
     const SettingKey& keyOf(const QString& key) const;
+    // The key a control of the record's form shows; nothing when the control shows none.
+    const SettingKey* keyShownBy(const QString& control) const;
     // The stored name of a key: its name and the record's suffix.
     QString storedName(const QString& key) const { return key + suffix_; }
 

@@ -17,7 +17,7 @@ public:
     // The main window's start button, pressed from an X10 remote.
     virtual void Start_Button_Click() = 0;
     // CameraWorkers(camera), camera from 0; nullptr for a number that names no worker. A sensor
-    // raises its camera's alarm through the worker's VoicePlaybackFile and lbSensoralert.
+    // raises its camera's alarm through the worker's raiseSensorAlarm.
     virtual cCheck* CameraWorker(int camera) const = 0;
     // The main window's status line.
     virtual void ShowMess(const QString& text) = 0;

@@ -40,17 +40,22 @@ cCheck::~cCheck() {
 }
 
 void cCheck::startDetection(const DetectionSettings& values) {
-    IsStop = false;
+    IsStop_ = false;
     ResetFreeStatus();
-    beginAlarm = now();
+    beginAlarm_ = now();
     detection_ = values;
-    lbSensoralert = false;
+    lbSensoralert_ = false;
+}
+
+void cCheck::raiseSensorAlarm(const QString& text) {
+    VoicePlaybackFile_ = text;
+    lbSensoralert_ = true;
 }
 
 CameraSettingsLink& cCheck::form() const {
-    if (!lcFset)
+    if (!lcFset_)
         throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No settings form"));
-    return *lcFset;
+    return *lcFset_;
 }
 
 MainWindowLink& cCheck::mainWindow() const {
@@ -60,11 +65,11 @@ MainWindowLink& cCheck::mainWindow() const {
 }
 
 void cCheck::showAlertIcon(const QString& icon) {
-    skipOnError([&] { mainWindow().setAlertIcon(camIndex, icon); });
+    skipOnError([&] { mainWindow().setAlertIcon(camIndex_, icon); });
 }
 
 QString cCheck::maskPath() const {
-    return appFolder_ + QStringLiteral("/mask") + QString::number(camIndex);
+    return appFolder_ + QStringLiteral("/mask") + QString::number(camIndex_);
 }
 
 // --- frames -----------------------------------------------------------------------------------
@@ -80,28 +85,27 @@ std::int32_t cCheck::getSizeX() const {
 }
 
 void cCheck::MyFrameCallback2() {
-    if (!gCapStill)
+    if (!gCapStill_)
         return;
-    try {
-        auto frame = gCapStill->take();
+    // On a failure the surface keeps the last picture copied.
+    skipOnError([&] {
+        auto frame = gCapStill_->take();
         if (!frame)
             return; // none yet: the next tick asks again
         current_ = std::move(frame);
         ShowBitmap(surface_, *current_);
         if (detection_.lbDtimedate)
-            overlay_.draw(surface_, generalDateText(runtime_.clock().localDateTime()), Camname);
-        if (isRecordVideo && recorder_)
+            overlay_.draw(surface_, generalDateText(runtime_.clock().localDateTime()), Camname_);
+        if (isRecordVideo_ && recorder_)
             recorder_->WriteAvi(surface_.DIBSectionBitsPtr(),
                                 surface_.BytesPerScanLine() * surface_.dib_height());
-    } catch (...) {
-        // The surface keeps the last picture copied.
-    }
+    });
 }
 
 bool cCheck::resize() {
-    if (!gCapStill)
+    if (!gCapStill_)
         return true;
-    const auto frame = gCapStill->take();
+    const auto frame = gCapStill_->take();
     if (!frame)
         return false;
     const int width = frame->width();
@@ -117,39 +121,39 @@ bool cCheck::resize() {
 // --- motion -----------------------------------------------------------------------------------
 
 void cCheck::MyFrameinit() {
-    if (!gCapStill)
+    if (!gCapStill_)
         return;
-    try {
-        auto frame = gCapStill->take();
+    // On a failure the reference grid may be partly filled.
+    skipOnError([&] {
+        auto frame = gCapStill_->take();
         if (!frame)
             return;
         current_ = std::move(frame);
-        grid_.fill(*current_, mask_, DetectStep);
-    } catch (...) {
-    }
+        grid_.fill(*current_, mask_, DetectStep_);
+    });
 }
 
 std::int16_t cCheck::checkother_point(std::int16_t x, std::int16_t y) const {
     if (!current_)
         throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No frame"));
     return grid_.changedNeighbours(
-        *current_, mask_, {DetectStep, detection_.MaxColorDiff, detection_.lbcompareFirst}, x, y);
+        *current_, mask_, {DetectStep_, detection_.MaxColorDiff, detection_.lbcompareFirst}, x, y);
 }
 
 bool cCheck::MeasureMotion() {
-    larger_count = 0;
+    larger_count_ = 0;
     if (!current_)
         throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No frame"));
-    larger_count = grid_.scan(*current_, mask_,
-                              {DetectStep, detection_.MaxColorDiff, detection_.lbcompareFirst});
-    form().setProgressBar1(larger_count);
+    larger_count_ = grid_.scan(*current_, mask_,
+                               {DetectStep_, detection_.MaxColorDiff, detection_.lbcompareFirst});
+    form().setProgressBar1(larger_count_);
     const common::Tick at = now();
-    if (larger_count < detection_.SliderValue) {
-        beginAlarm = at;
+    if (larger_count_ < detection_.SliderValue) {
+        beginAlarm_ = at;
         return false;
     }
-    if (common::tickDiff(at, beginAlarm) > detection_.iDuration) {
-        beginAlarm = at;
+    if (common::tickDiff(at, beginAlarm_) > detection_.iDuration) {
+        beginAlarm_ = at;
         return true;
     }
     return false;
@@ -160,11 +164,12 @@ bool cCheck::MeasureMotion() {
 void cCheck::updateSchedule() {
     const QTime time = runtime_.clock().localDateTime().time();
     const int slot = time.hour() * 6 + time.minute() / 10;
-    scheduleActive_ = lcSchedule && lcSchedule->isActiveSlot(slot);
+    scheduleActive_ = lcSchedule_ && lcSchedule_->isActiveSlot(slot);
 }
 
 bool cCheck::reAlarmPeriodOver(common::Tick at) const {
-    return common::tickDiff(at, last_alarmed) / 1000.0 >= common::toInt16(settings().Text5);
+    return common::tickDiff(at, last_alarmed_) / 1000.0 >=
+           common::toInt16(settings().reAlarmSeconds);
 }
 
 void cCheck::checknow() {
@@ -181,36 +186,37 @@ void cCheck::checknow() {
 
     if (pending_.pending) {
         const bool delayOver = holdsOrFails([&] {
-            const std::int64_t delayMs = std::int64_t{common::toInt32(settings().Text2)} * 1000;
+            const std::int64_t delayMs =
+                std::int64_t{common::toInt32(settings().alarmDelaySeconds)} * 1000;
             if (delayMs > std::numeric_limits<std::int32_t>::max() ||
                 delayMs < std::numeric_limits<std::int32_t>::min())
                 throw common::RuntimeError(common::ErrOverflow, QStringLiteral("Overflow"));
             return common::tickDiff(at, pending_.tick) >= delayMs;
         });
         if (delayOver) {
-            last_alarmed = at;
+            last_alarmed_ = at;
             pending_.pending = false;
             trigger_Action();
         }
         return;
     }
 
-    if (lbSensoralert) {
+    if (lbSensoralert_) {
         // The sensor's own alert text is already in VoicePlaybackFile.
         pending_ = {at, true};
-        lbSensoralert = false;
+        lbSensoralert_ = false;
     } else if (detection_.lbVideoDetect) {
         // A scan that fails counts as motion: better a false alarm than a missed one.
         if (holdsOrFails([&] { return MeasureMotion(); })) {
             pending_.tick = at;
-            skipOnError([&] { VoicePlaybackFile = settings().Text14; });
+            skipOnError([&] { VoicePlaybackFile_ = settings().voiceMessage; });
             pending_.pending = true;
         }
     }
     if (pending_.pending) {
         showAlertIcon(IconAlarmOn);
-        if (holdsOrFails([&] { return common::toInt16(settings().Text2) == 0; })) {
-            last_alarmed = at;
+        if (holdsOrFails([&] { return common::toInt16(settings().alarmDelaySeconds) == 0; })) {
+            last_alarmed_ = at;
             pending_.pending = false;
             trigger_Action();
         }
@@ -220,7 +226,7 @@ void cCheck::checknow() {
 template <class Action> void cCheck::runAction(const char* name, Action action) {
     common::reportingErrors(action, [&](const QString& why) {
         TraceLine(QStringLiteral("Camera %1: %2 action failed: %3")
-                      .arg(camIndex + 1)
+                      .arg(camIndex_ + 1)
                       .arg(QLatin1String(name), why));
     });
 }
@@ -228,14 +234,14 @@ template <class Action> void cCheck::runAction(const char* name, Action action) 
 void cCheck::trigger_Action() {
     if (status_ != Armed)
         return;
-    AlertRemoteViewers(camIndex);
+    AlertRemoteViewers(camIndex_);
     setStatus(ActionsRunning);
     runAction("sound", [&] {
-        if (settings().Check1)
-            playsound(settings().Text7);
+        if (settings().alarmSoundOn)
+            playsound(settings().alarmSoundFile);
     });
     runAction("X10", [&] {
-        if (!settings().Check16)
+        if (!settings().x10ApplianceOn)
             return;
         if (!x10_)
             throw common::RuntimeError(ErrObjectNotSet, QStringLiteral("No X10 window"));
@@ -243,14 +249,14 @@ void cCheck::trigger_Action() {
             x10_->TurnAllOn();
     });
     runAction("web alert", [&] {
-        if (settings().Check6)
+        if (settings().webServiceAlertOn)
             mainWindow().PendrixAlert();
     });
     runAction("phone call", [&] {
-        if (settings().Check2)
+        if (settings().phoneCallOn)
             StartVoiceCall();
     });
-    if (!isRecordVideo)
+    if (!isRecordVideo_)
         EndAlarm();
 }
 
@@ -269,22 +275,22 @@ bool cCheck::StartVoiceCall() {
     phone_->setRepeatVoiceTime(common::toInt16(mainWindow().voiceRepeatText()));
     if (phone_->Callstatus() != CallControllerLink::CallIdle)
         return false;
-    if (!phone_->Make_callnow(settings().Option1))
+    if (!phone_->Make_callnow(settings().voiceCall))
         return false;
     // The controller reads these only once the call is connected.
-    phone_->setPauseTime(common::toInt16(settings().Text4));
-    phone_->setPagerCode(settings().Text6);
-    phone_->setVoiceMessage(VoicePlaybackFile);
+    phone_->setPauseTime(common::toInt16(settings().pagerPauseSeconds));
+    phone_->setPagerCode(settings().pagerCode);
+    phone_->setVoiceMessage(VoicePlaybackFile_);
     return true;
 }
 
 void cCheck::EndAlarm() {
-    if (IsStop)
+    if (IsStop_)
         return;
     skipOnError([&] {
-        if (settings().Check4)
+        if (settings().recordImageOn)
             return;
-        const QString picture = appFolder_ + QStringLiteral("/sv~") + QString::number(camIndex) +
+        const QString picture = appFolder_ + QStringLiteral("/sv~") + QString::number(camIndex_) +
                                 QStringLiteral(".jpg");
         if (QFileInfo::exists(picture))
             QFile::remove(picture);
@@ -299,10 +305,10 @@ void cCheck::EndAlarm() {
 }
 
 void cCheck::StopAction() {
-    IsStop = true;
-    if (isRecordVideo) {
-        isRecordVideo = false;
-        skipOnError([&] { mainWindow().setRecordIcon(camIndex, IconAlarmOff); });
+    IsStop_ = true;
+    if (isRecordVideo_) {
+        isRecordVideo_ = false;
+        skipOnError([&] { mainWindow().setRecordIcon(camIndex_, IconAlarmOff); });
         if (recorder_)
             skipOnError([&] { recorder_->CloseAvi(); });
     }
@@ -310,12 +316,11 @@ void cCheck::StopAction() {
 }
 
 void cCheck::playsound(const QString& fileName) {
-    try {
+    skipOnError([&] {
         const QString path =
             fileName.isEmpty() ? fileName : QDir(appFolder_).absoluteFilePath(fileName);
         sound_.play(path);
-    } catch (...) {
-    }
+    });
 }
 
 // --- JPEG frames ------------------------------------------------------------------------------
@@ -336,15 +341,15 @@ bool cCheck::capture_and_save(const QString& fileName) {
     } catch (...) {
     }
     NoStatus noStatus;
-    StatusDisplay& status = lcFset ? lcFset->barLabel() : noStatus;
-    log_.WriteActivityLog(QStringLiteral("Video") + QString::number(camIndex + 1),
+    StatusDisplay& status = lcFset_ ? lcFset_->barLabel() : noStatus;
+    log_.WriteActivityLog(QStringLiteral("Video") + QString::number(camIndex_ + 1),
                           QStringLiteral("Error when saving to JPEG"), QStringLiteral("Sentiv"),
                           status, detection_.writelog);
     return false;
 }
 
 std::optional<QByteArray> cCheck::capture_and_send(const QString&, std::int16_t quality) {
-    if (IsStop)
+    if (IsStop_)
         return std::nullopt;
     const QByteArray failed(1, '\0');
     if (quality < 1 || quality > 100)

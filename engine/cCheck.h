@@ -36,32 +36,53 @@ public:
     cCheck& operator=(const cCheck&) = delete;
 
     // The camera's frame source; null while the camera is disconnected.
-    std::shared_ptr<platform::capture::StillGrabber> gCapStill;
-    CameraSettingsLink* lcFset = nullptr;
+    const std::shared_ptr<platform::capture::StillGrabber>& gCapStill() const { return gCapStill_; }
+    // Connects the frame source, or disconnects the camera with null.
+    void setFrameSource(std::shared_ptr<platform::capture::StillGrabber> grabber) {
+        gCapStill_ = std::move(grabber);
+    }
     // Today's row of the week schedule, read by updateSchedule.
-    const ScheduleRow* lcSchedule = nullptr;
+    void setScheduleRow(const ScheduleRow* row) { lcSchedule_ = row; }
     // Motion level of the last scan, 0 to 9.
-    std::int16_t larger_count = 0;
-    std::int16_t camIndex = 0;
+    std::int16_t larger_count() const { return larger_count_; }
+    // The camera number: index of the camera's indicators and suffix of its files.
+    std::int16_t camIndex() const { return camIndex_; }
+    void setCamIndex(std::int16_t camera) { camIndex_ = camera; }
     // Tick at which the last alarm's actions began.
-    common::Tick last_alarmed = 0;
-    std::int16_t Nextcobj = 0;
-    QString Camname;
+    common::Tick last_alarmed() const { return last_alarmed_; }
+    // The next camera of the main window's ring of connected cameras.
+    std::int16_t Nextcobj() const { return Nextcobj_; }
+    void setNextcobj(std::int16_t camera) { Nextcobj_ = camera; }
+    // The camera name drawn on the frame surface.
+    const QString& Camname() const { return Camname_; }
+    void setCamname(const QString& name) { Camname_ = name; }
     // Tick since which the level has been up.
-    common::Tick beginAlarm = 0;
-    bool IsStop = false;
-    bool isEnable = false;
-    // A video clip is being recorded; nothing starts one, so an alarm never waits for it.
-    bool isRecordVideo = false;
-    bool lbSensoralert = false;
+    common::Tick beginAlarm() const { return beginAlarm_; }
+    // Detection was stopped; an alarm's end then leaves the status alone and viewers get no
+    // frames.
+    bool IsStop() const { return IsStop_; }
+    // Holds detection while the camera is reconnected; startDetection lifts the hold.
+    void holdDetection() { IsStop_ = true; }
+    // The camera is connected and running; the main loop skips it otherwise.
+    bool isEnable() const { return isEnable_; }
+    void setEnable(bool enabled) { isEnable_ = enabled; }
+    // A video clip is being recorded; nothing in the program starts one, so an alarm never
+    // waits for it.
+    bool isRecordVideo() const { return isRecordVideo_; }
+    void setRecordVideo(bool recording) { isRecordVideo_ = recording; }
+    // An X10 sensor linked to this camera fired: the next armed step takes the alarm up, and
+    // its phone message is the sensor's alert text.
+    void raiseSensorAlarm(const QString& text);
+    bool lbSensoralert() const { return lbSensoralert_; }
     // The phone message of the pending alarm.
-    QString VoicePlaybackFile;
+    const QString& VoicePlaybackFile() const { return VoicePlaybackFile_; }
     // Grid step of the motion scan in pixels, set with the capture size; never 0.
-    std::int16_t DetectStep = 4;
+    std::int16_t DetectStep() const { return DetectStep_; }
+    void setDetectStep(std::int16_t step) { DetectStep_ = step; }
 
     std::int32_t getStatus() const { return status_; }
     void ResetFreeStatus() { setStatus(Armed); }
-    void setForm(CameraSettingsLink* form) { lcFset = form; }
+    void setForm(CameraSettingsLink* form) { lcFset_ = form; }
     // The worker's part of starting detection: re-armed, stop and sensor flags down, the motion
     // level counted from now, and the detection values taken as they are at this moment.
     void startDetection(const DetectionSettings& values);
@@ -138,6 +159,22 @@ private:
     bool reAlarmPeriodOver(common::Tick at) const;
     // Runs one alarm action; a failure is traced and does not stop the actions after it.
     template <class Action> void runAction(const char* name, Action action);
+
+    std::shared_ptr<platform::capture::StillGrabber> gCapStill_;
+    CameraSettingsLink* lcFset_ = nullptr;
+    const ScheduleRow* lcSchedule_ = nullptr;
+    std::int16_t larger_count_ = 0;
+    std::int16_t camIndex_ = 0;
+    common::Tick last_alarmed_ = 0;
+    std::int16_t Nextcobj_ = 0;
+    QString Camname_;
+    common::Tick beginAlarm_ = 0;
+    bool IsStop_ = false;
+    bool isEnable_ = false;
+    bool isRecordVideo_ = false;
+    bool lbSensoralert_ = false;
+    QString VoicePlaybackFile_;
+    std::int16_t DetectStep_ = 4;
 
     platform::runtime::Runtime& runtime_;
     platform::audio::SoundPlayer& sound_;

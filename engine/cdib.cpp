@@ -1,7 +1,5 @@
 #include "engine/cdib.h"
 
-#include "platform/ui/Dialogs.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -11,7 +9,6 @@ namespace engine {
 
 namespace {
 
-const QString AppTitle = QStringLiteral("Tavix");
 const QString LineBreak = QStringLiteral("\r\n");
 
 // Field offsets of the information header.
@@ -38,55 +35,43 @@ QByteArray fileHeaderFor(std::int32_t fileSize, std::int32_t bitOffset) {
 
 } // namespace
 
-cdib::cdib(platform::ui::Dialogs& dialogs) : dialogs_(dialogs) {}
-
-void cdib::reject(const QString& text, std::int32_t style) const {
-    dialogs_.messageBox(nullptr, text, style, AppTitle);
+bool cdib::reject(const QString& text, bool critical) {
+    readProblem_ = BitmapFileProblem{text, critical};
+    return false;
 }
 
 bool cdib::CreateFromFile(const QString& FileName) {
-    using namespace platform::ui;
+    readProblem_.reset();
     const QFileInfo info(FileName);
-    if (!info.exists() || !info.isFile()) {
-        reject(QStringLiteral("File does not exist:") + LineBreak + FileName, box::Critical);
-        return false;
-    }
+    if (!info.exists() || !info.isFile())
+        return reject(QStringLiteral("File does not exist:") + LineBreak + FileName, true);
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly)) {
         if (file.error() == QFileDevice::PermissionsError)
-            reject(QStringLiteral("File is locked - cannot access:") + LineBreak + FileName,
-                   box::Critical);
-        else
-            reject(file.errorString(), box::Information);
-        return false;
+            return reject(QStringLiteral("File is locked - cannot access:") + LineBreak + FileName,
+                          true);
+        return reject(file.errorString(), false);
     }
     const QString unsupported =
         QStringLiteral("File is not a supported bitmap format:") + LineBreak + FileName;
     const qint64 length = file.size();
     const QByteArray fileHeader = file.read(FileHeaderSize);
-    if (fileHeader.size() < FileHeaderSize || read16(fileHeader, FileType_) != BitmapFileType) {
-        reject(unsupported, box::Information);
-        return false;
-    }
+    if (fileHeader.size() < FileHeaderSize || read16(fileHeader, FileType_) != BitmapFileType)
+        return reject(unsupported, false);
     const QByteArray infoHeader = file.read(InfoHeaderSize);
     const std::int32_t bitOffset = read32(fileHeader, FileOffBits);
     const std::int32_t sizeImage =
         infoHeader.size() == InfoHeaderSize ? read32(infoHeader, InfoSizeImage) : -1;
     // The headers must describe bytes the file really holds before anything is allocated.
     if (sizeImage < 0 || bitOffset < FileHeaderSize + InfoHeaderSize ||
-        qint64(bitOffset) + sizeImage > length) {
-        reject(unsupported, box::Information);
-        return false;
-    }
+        qint64(bitOffset) + sizeImage > length)
+        return reject(unsupported, false);
     QByteArray bits;
     QByteArray headerBytes;
     if (!file.seek(bitOffset) || (bits = file.read(sizeImage)).size() != sizeImage ||
         !file.seek(FileHeaderSize) ||
-        (headerBytes = file.read(bitOffset - FileHeaderSize)).size() !=
-            bitOffset - FileHeaderSize) {
-        reject(file.errorString(), box::Information);
-        return false;
-    }
+        (headerBytes = file.read(bitOffset - FileHeaderSize)).size() != bitOffset - FileHeaderSize)
+        return reject(file.errorString(), false);
     fileHeader_ = fileHeader;
     infoHeader_ = infoHeader;
     bits_ = bits;

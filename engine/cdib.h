@@ -3,12 +3,16 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-
-namespace platform::ui {
-class Dialogs;
-}
+#include <optional>
 
 namespace engine {
+
+// Why a BMP file could not be taken: the message text for the window to show, critical for a
+// missing or locked file, information otherwise.
+struct BitmapFileProblem {
+    QString text;
+    bool critical = false;
+};
 
 // A device-independent bitmap in the layouts of a BMP file: file header, information header
 // (with any colour table) and pixel bytes. Filled from a BMP file or a packed bitmap in memory,
@@ -19,10 +23,10 @@ public:
     static constexpr std::int32_t InfoHeaderSize = 40;
     static constexpr std::int16_t BitmapFileType = 19778; // "BM"
 
-    // Problems reading a file are told through message boxes of the dialogs.
-    explicit cdib(platform::ui::Dialogs& dialogs);
-
+    // False when the file cannot be taken; readProblem() then tells why.
     bool CreateFromFile(const QString& FileName);
+    // Why the last CreateFromFile failed; empty after one that succeeded.
+    const std::optional<BitmapFileProblem>& readProblem() const { return readProblem_; }
     // A packed bitmap: an information header immediately followed by the pixel bytes.
     bool CreateFromPackedDIBPointer(const std::uint8_t* pointer);
     // Writes a BMP file, replacing any file of that name; false when it cannot be written.
@@ -54,9 +58,9 @@ public:
 private:
     std::int32_t info32(int offset) const;
     std::int16_t info16(int offset) const;
-    void reject(const QString& text, std::int32_t style) const;
+    bool reject(const QString& text, bool critical);
 
-    platform::ui::Dialogs& dialogs_;
+    std::optional<BitmapFileProblem> readProblem_;
     QByteArray fileHeader_ = QByteArray(FileHeaderSize, '\0');
     QByteArray infoHeader_ = QByteArray(InfoHeaderSize, '\0');
     QByteArray bits_;

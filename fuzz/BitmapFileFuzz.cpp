@@ -1,7 +1,6 @@
 // Arbitrary bytes as a BMP file. A file that is taken must describe only bytes it holds, and
 // writing it back and reading that again must give the same bitmap.
 #include "engine/cdib.h"
-#include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,10 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
             __builtin_trap();
     }
-    platform::ui::ScriptedDialogs dialogs;
-    engine::cdib bitmap(dialogs);
+    engine::cdib bitmap;
     const bool taken = bitmap.CreateFromFile(path);
-    if (taken != dialogs.messageBoxes().isEmpty())
+    if (taken == bitmap.readProblem().has_value())
         __builtin_trap();
     (void)bitmap.BytesPerScanLine();
     if (!taken)
@@ -54,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!bitmap.WriteToFile(copy))
         __builtin_trap();
-    engine::cdib again(dialogs);
+    engine::cdib again;
     if (!again.CreateFromFile(copy) || !sameBitmap(bitmap, again))
         __builtin_trap();
     return 0;

@@ -7,8 +7,6 @@ namespace homeautomation {
 
 namespace {
 
-constexpr int ErrInvalidCall = 5;
-
 int hexDigit(QChar c) {
     const char16_t u = c.unicode();
     if (u >= '0' && u <= '9')
@@ -51,7 +49,8 @@ std::int32_t hexTextValue(const QString& hex) {
 
 QString ShiftHex(const QString& hex, std::int16_t bits, bool left) {
     if (bits < 0)
-        throw common::RuntimeError(ErrInvalidCall, QStringLiteral("Invalid procedure call"));
+        throw common::RuntimeError(common::ErrInvalidCall,
+                                   QStringLiteral("Invalid procedure call"));
     if (hexTextValue(hex) == 0)
         return QStringLiteral("0");
     const std::int16_t width = common::toInt16(hex.size() / 2.0);

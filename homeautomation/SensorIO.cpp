@@ -102,13 +102,12 @@ bool SensorIO::detecting() const {
 
 bool SensorIO::isEnable(int worker) const {
     const engine::cCheck* w = host_ ? host_->CameraWorker(worker) : nullptr;
-    return w && w->isEnable;
+    return w && w->isEnable();
 }
 
 void SensorIO::raiseSensorAlarm(int worker, const QString& text) {
     if (engine::cCheck* w = host_ ? host_->CameraWorker(worker) : nullptr) {
-        w->VoicePlaybackFile = text;
-        w->lbSensoralert = true;
+        w->raiseSensorAlarm(text);
     }
 }
 
@@ -128,12 +127,12 @@ void SensorIO::loadSettings() {
     settings_.load(store_);
     chooseHouse(houseChoice());
     chooseAppHouse(appHouseChoice());
-    x10_.wireless = settings_.checked(QStringLiteral("ComSetting"));
+    x10_.wireless = settings_.wireless();
     chooseComPort(comPortChoice());
 }
 
 void SensorIO::saveSettings() {
-    settings_.setChecked(QStringLiteral("ComSetting"), x10_.wireless);
+    settings_.setWireless(x10_.wireless);
     store_.beginBatch();
     try {
         settings_.save(store_);
@@ -146,7 +145,7 @@ void SensorIO::saveSettings() {
 
 void SensorIO::setWireless(bool wireless) {
     x10_.wireless = wireless;
-    settings_.setChecked(QStringLiteral("ComSetting"), wireless);
+    settings_.setWireless(wireless);
 }
 
 void SensorIO::Form_Unload() {
@@ -179,19 +178,19 @@ QString SensorIO::houseLetter(int position) const {
 }
 
 void SensorIO::chooseHouse(int position) {
-    settings_.setValue(QStringLiteral("HouseCode"), QString::number(position));
+    settings_.setSensorHouse(position);
     x10_.setSensorHouse(position);
     changed();
 }
 
 void SensorIO::chooseAppHouse(int position) {
-    settings_.setValue(QStringLiteral("AppCode"), QString::number(position));
+    settings_.setApplianceHouse(position);
     x10_.setAppHouse(position);
     changed();
 }
 
 void SensorIO::chooseComPort(int position) {
-    settings_.setValue(QStringLiteral("ComPort"), QString::number(position));
+    settings_.setComPort(position);
     if (position >= 0 && position < PortChoices)
         x10_.InitSensor(position, QString::number(position + 1));
     changed();
@@ -251,13 +250,15 @@ void SensorIO::DELSID_Click() {
 
 bool SensorIO::ChangeUID(const QString& answer) {
     DeviceItem* item = tab_ == SensorTab || tab_ == ApplianceTab ? selectedItem(tab_) : nullptr;
-    if (!item || answer.isEmpty() || answer.size() > 2)
+    if (!item || answer.isEmpty()) // nothing chosen, or the box cancelled
         return false;
-    if (!std::all_of(answer.begin(), answer.end(), [](QChar c) { return c.isDigit(); }))
+    const bool digits = answer.size() <= 2 && std::all_of(answer.begin(), answer.end(),
+                                                          [](QChar c) { return c.isDigit(); });
+    const int unit = digits ? answer.toInt() : 0;
+    if (unit < 1 || unit > 16) {
+        showMessage(QStringLiteral("The unit code must be from 1 to 16"));
         return false;
-    const int unit = answer.toInt();
-    if (unit < 1 || unit > 16)
-        return false;
+    }
     item->setSubItem(1, answer);
     entryOf(*item).Sid = static_cast<std::int16_t>(unit);
     return true;
@@ -290,6 +291,13 @@ void SensorIO::listClick(int list) {
             cameraChoice_ = camera - 1;
         alertText_ = entryOf(*item).Vfile;
     }
+    changed();
+}
+
+void SensorIO::renameCameraChoice(int index, const QString& name) {
+    if (index < 0 || index >= cameraChoices_.size())
+        return;
+    cameraChoices_[index] = name;
     changed();
 }
 

@@ -105,27 +105,24 @@ public:
 
     // Interface settings (the "Setting" tab).
     const X10WindowSettings& settings() const { return settings_; }
-    int houseChoice() const { return settings_.number(QStringLiteral("HouseCode")); }
+    int houseChoice() const { return settings_.sensorHouse(); }
     void chooseHouse(int position);
-    int appHouseChoice() const { return settings_.number(QStringLiteral("AppCode")); }
+    int appHouseChoice() const { return settings_.applianceHouse(); }
     void chooseAppHouse(int position);
     bool wireless() const { return x10_.wireless; }
     void setWireless(bool wireless);
     // Port item 0-7, -1 for none; choosing one reopens the port.
-    int comPortChoice() const { return settings_.number(QStringLiteral("ComPort")); }
+    int comPortChoice() const { return settings_.comPort(); }
     void chooseComPort(int position);
-    QString retryText() const { return settings_.value(QStringLiteral("RetryCon")); }
-    void setRetryText(const QString& text) { settings_.setValue(QStringLiteral("RetryCon"), text); }
-    // Check1, "Alert when lost connection".
-    bool lostConnectionAlert() const {
-        return settings_.checked(QStringLiteral("AlertLostConnection"));
-    }
-    void setLostConnectionAlert(bool on) {
-        settings_.setChecked(QStringLiteral("AlertLostConnection"), on);
-    }
+    QString retryText() const { return settings_.retryText(); }
+    void setRetryText(const QString& text) { settings_.setRetryText(text); }
+    // "Alert when lost connection".
+    bool lostConnectionAlert() const { return settings_.lostConnectionAlert(); }
+    void setLostConnectionAlert(bool on) { settings_.setLostConnectionAlert(on); }
 
     // CamCombo(0).
     void addCameraChoice(const QString& name) { cameraChoices_ << name; }
+    void renameCameraChoice(int index, const QString& name);
     const QStringList& cameraChoices() const { return cameraChoices_; }
     int cameraChoice() const { return cameraChoice_; }
     void chooseCamera(int position);

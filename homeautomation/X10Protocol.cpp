@@ -6,6 +6,7 @@
 #include "platform/serial/SerialPort.h"
 
 #include <exception>
+#include <utility>
 
 namespace homeautomation {
 
@@ -46,11 +47,13 @@ std::int16_t lightValue(const EntryItem& item) {
 X10Protocol::X10Protocol(platform::runtime::Runtime& runtime, platform::serial::SerialPort& port,
                          X10Host& host, CameraAlarmLink& cameras)
     : runtime_(runtime), port_(port), host_(host), cameras_(cameras),
-      reopenTimer_(runtime.createTimer()) {
+      reopenTimer_(runtime.createTimer()), answerGuard_(runtime.createTimer()) {
     port_.setReceiveHandler([this] { OnComm(); });
     port_.setLostHandler([this] { lostPort(); });
     reopenTimer_->setInterval(ReopenRetryMs);
     reopenTimer_->setHandler([this] { retryPort(); });
+    answerGuard_->setInterval(AnswerWaitMs);
+    answerGuard_->setHandler([this] { answerMissing(); });
 }
 
 X10Protocol::~X10Protocol() {
@@ -101,6 +104,9 @@ bool X10Protocol::openPort() {
 void X10Protocol::lostPort() {
     if (ModemCls* entry = entryAt(sendIndex_); entry && rxState_ != RxIdle)
         entry->giveUp();
+    // The loss is the one line said about it.
+    answerGuard_->setEnabled(false);
+    sendText_.clear();
     changeStatus(RxIdle);
     FlushComm();
     try {
@@ -218,14 +224,24 @@ void X10Protocol::ProcessCommByte() {
         break;
     case RxAwaitChecksum:
         changeStatus(RxAwaitReady);
-        if (ModemCls* entry = entryAt(sendIndex_))
+        if (ModemCls* entry = entryAt(sendIndex_)) {
             entry->IncomeMessage(RxAwaitChecksum, b);
-        else
+            if (rxState_ == RxIdle)
+                endSend(false);
+            else
+                waitForAnswer();
+        } else {
             changeStatus(RxIdle);
+        }
         break;
     case RxAwaitReady:
         if (ModemCls* entry = entryAt(sendIndex_)) {
-            if (entry->IncomeMessage(RxAwaitReady, b) && AllOnIndex >= 0)
+            const bool done = entry->IncomeMessage(RxAwaitReady, b);
+            if (done || rxState_ == RxIdle)
+                endSend(done);
+            else
+                waitForAnswer();
+            if (done && AllOnIndex >= 0)
                 host_.NextSensor();
         } else {
             changeStatus(RxIdle);
@@ -594,9 +610,40 @@ void X10Protocol::SendX10Command(const QString& letter, std::int16_t house, std:
             lostPort();
             return;
         }
+        sendText_ = text;
+        waitForAnswer();
+        return;
     }
     if (!text.isEmpty())
         host_.WriteLog(text);
+}
+
+// Each answer starts the wait for the next afresh.
+void X10Protocol::waitForAnswer() {
+    answerGuard_->setEnabled(false);
+    answerGuard_->setEnabled(true);
+}
+
+void X10Protocol::endSend(bool confirmed) {
+    answerGuard_->setEnabled(false);
+    const QString text = std::exchange(sendText_, QString());
+    if (!text.isEmpty())
+        host_.WriteLog(confirmed ? text : QStringLiteral("X10 interface did not confirm: ") + text);
+}
+
+// The interface never answered: the send is given up, and a turn-all-on goes on.
+void X10Protocol::answerMissing() {
+    answerGuard_->setEnabled(false);
+    if (rxState_ != RxAwaitChecksum && rxState_ != RxAwaitReady)
+        return;
+    if (ModemCls* entry = entryAt(sendIndex_))
+        entry->giveUp();
+    changeStatus(RxIdle);
+    const QString text = std::exchange(sendText_, QString());
+    host_.WriteLog(QStringLiteral("No answer from the X10 interface") +
+                   (text.isEmpty() ? QString() : QStringLiteral(": ") + text));
+    if (AllOnIndex >= 0)
+        host_.NextSensor();
 }
 
 void X10Protocol::RemoteX10command(const QString& HouseCode, std::int16_t unitcode,

@@ -52,6 +52,8 @@ public:
 
     // A lost interface is tried again this often while detection runs.
     static constexpr int ReopenRetryMs = 10000;
+    // A send whose interface stays silent this long after a frame is given up.
+    static constexpr int AnswerWaitMs = 3000;
 
     // (Re)opens port chooserIndex + 1; portText is the chooser's text for the log line.
     void InitSensor(int chooserIndex, const QString& portText);
@@ -96,6 +98,10 @@ private:
 
     void OnComm();
     bool openPort();
+    // The send in progress ended: its log line says whether the interface confirmed it.
+    void endSend(bool confirmed);
+    void waitForAnswer();
+    void answerMissing();
     // Reports the loss once, gives up the send and closes the port until it is reopened.
     void lostPort();
     void retryPort();
@@ -120,6 +126,9 @@ private:
     CameraAlarmLink& cameras_;
     std::vector<std::unique_ptr<ModemCls>> modules_;
     std::unique_ptr<platform::runtime::Timer> reopenTimer_;
+    std::unique_ptr<platform::runtime::Timer> answerGuard_;
+    // The log line of the send in progress, written when it ends.
+    QString sendText_;
     int portChoice_ = -1;
     QString portText_;
     bool portLost_ = false;

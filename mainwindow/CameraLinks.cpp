@@ -13,23 +13,23 @@ CameraLinks::~CameraLinks() = default;
 
 void CameraLinks::useScheduleRow(int row) {
     scheduleRow_ = row;
-    worker_->lcSchedule = this;
+    worker_->setScheduleRow(this);
 }
 
 void CameraLinks::setStillGrabber(std::shared_ptr<platform::capture::StillGrabber> grabber) {
-    worker_->gCapStill = std::move(grabber);
+    worker_->setFrameSource(std::move(grabber));
 }
 bool CameraLinks::resize() {
     return worker_->resize();
 }
 void CameraLinks::setEnable(bool enabled) {
-    worker_->isEnable = enabled;
+    worker_->setEnable(enabled);
 }
 std::int16_t CameraLinks::Nextcobj() const {
-    return worker_->Nextcobj;
+    return worker_->Nextcobj();
 }
 void CameraLinks::setNextcobj(std::int16_t camera) {
-    worker_->Nextcobj = camera;
+    worker_->setNextcobj(camera);
 }
 std::int32_t CameraLinks::getSizeX() const {
     return worker_->getSizeX();

@@ -1,9 +1,10 @@
 #include "mainwindow/CameraSystem.h"
 
-#include "common/RuntimeError.h"
+#include "common/ErrorGuards.h"
 #include "engine/cCheck.h"
 #include "mainwindow/CameraLinks.h"
 #include "mainwindow/GuardedStep.h"
+#include "mainwindow/MainWindowSettings.h"
 #include "mainwindow/RunControl.h"
 #include "mainwindow/StoredSettings.h"
 #include "platform/settings/SettingsStore.h"
@@ -28,7 +29,7 @@ void CameraSystem::loadCaptureSize() {
     // The capture size chosen at an earlier run sizes the live picture and the grid step; a
     // stored index that is no entry of the size list keeps 320 x 240, as the list shows "----".
     const std::int16_t size =
-        storedInt16(StoredSettings(services_.store).get(QStringLiteral("VideoSize"), "-1"), -1);
+        storedInt16(StoredSettings(services_.store).get(MainWindowSettings::CaptureSize, "-1"), -1);
     if (size >= 0 && size < engine::CaptureSize::sizeListTexts().size())
         captureSize_.SetCaptureSize(size);
 }
@@ -47,16 +48,16 @@ void CameraSystem::loadCameras(engine::RemoteViewerList& viewers) {
         w->setVoice(&services_.voice);
         w->setIO(&services_.x10);
         w->setRemoteViewers(&viewers);
-        w->camIndex = static_cast<std::int16_t>(cam);
-        w->Camname = form.cameraName();
-        w->DetectStep = captureSize_.DetectStep();
+        w->setCamIndex(static_cast<std::int16_t>(cam));
+        w->setCamname(form.cameraName());
+        w->setDetectStep(captureSize_.DetectStep());
         form.setDateOverlaySink([w](bool on) { w->setDateOverlay(on); });
 
         // The camera's record holds "Display Time/Date" since its form loaded.
         w->setDateOverlay(form.dateOverlay());
 
-        services_.x10.addCameraChoice(w->Camname);
-        view_.showCameraIndicators(static_cast<std::int16_t>(cam), w->Camname);
+        services_.x10.addCameraChoice(w->Camname());
+        view_.showCameraIndicators(static_cast<std::int16_t>(cam), w->Camname());
     }
 }
 
@@ -91,10 +92,10 @@ void CameraSystem::chooseCaptureDevice(std::int16_t camera, const QString& devic
     CameraForm* form = cameraForm(camera);
     if (!worker || !form)
         return;
-    const bool armed = run_.Startnow() == RunDetecting && worker->isEnable && !worker->IsStop;
+    const bool armed = run_.Startnow() == RunDetecting && worker->isEnable() && !worker->IsStop();
     guarded([&] { run_.VideoTimer().setEnabled(false); });
     if (armed)
-        worker->IsStop = true;
+        worker->holdDetection();
     if (!device.isEmpty()) {
         guarded([&] { graph_->MyConnect(device, camera); });
         if (armed)
@@ -105,7 +106,7 @@ void CameraSystem::chooseCaptureDevice(std::int16_t camera, const QString& devic
             });
     } else {
         guarded([&] { graph_->Dellink(camera); });
-        worker->isEnable = false;
+        worker->setEnable(false);
         guarded([&] { graph_->CamDisconnect(camera); });
         guarded([&] { setPowerIcon(camera, IconOff); });
         guarded([&] {
@@ -175,7 +176,7 @@ CameraForm* CameraSystem::cameraForm(int camera) const {
 
 bool CameraSystem::cameraEnabled(int camera) const {
     const engine::cCheck* w = CameraWorker(camera);
-    return w && w->isEnable;
+    return w && w->isEnable();
 }
 
 int CameraSystem::enabledCameraCount() const {
@@ -187,7 +188,7 @@ int CameraSystem::enabledCameraCount() const {
 
 void CameraSystem::MyFrameCallback2(int camera) {
     if (engine::cCheck* w = CameraWorker(camera)) {
-        w->DetectStep = captureSize_.DetectStep(); // the grid step is program-wide
+        w->setDetectStep(captureSize_.DetectStep()); // the grid step is program-wide
         w->MyFrameCallback2();
     }
 }
@@ -207,13 +208,13 @@ void CameraSystem::handScheduleRow(int camera, int row) {
 
 int CameraSystem::phoneCallBox(int camera) const {
     const CameraForm* form = cameraForm(camera);
-    return form && form->alarmSettings().Check2 ? 1 : 0;
+    return form && form->alarmSettings().phoneCallOn ? 1 : 0;
 }
 
 void CameraSystem::startDetection() {
     CameraForm* form = cameraForm(0);
     engine::cCheck* w = CameraWorker(0);
-    if (w && form && w->isEnable) {
+    if (w && form && w->isEnable()) {
         engine::DetectionSettings values = form->detectionSettings();
         values.writelog = view_.recordActivities();
         guarded([&] { w->MyFrameinit(); });
@@ -287,12 +288,12 @@ QByteArray CameraSystem::capture_and_send(int camIndex, std::int16_t quality) {
 }
 
 int CameraSystem::VideoSizeN(int camIndex) const {
-    try {
+    int code = engine::SizeCodeForWidth(0); // no surface yet: the code of an unknown size
+    common::skipOnError([&] {
         if (camIndex >= 0 && camIndex < CameraCount && cameras_[static_cast<std::size_t>(camIndex)])
-            return engine::VideoSizeN(*cameras_[static_cast<std::size_t>(camIndex)]);
-    } catch (const common::RuntimeError&) {
-    }
-    return engine::SizeCodeForWidth(0); // no surface yet: the code of an unknown size
+            code = engine::VideoSizeN(*cameras_[static_cast<std::size_t>(camIndex)]);
+    });
+    return code;
 }
 
 } // namespace mainwindow

@@ -2,6 +2,7 @@
 
 #include "callsviewing/RemoteListener.h"
 #include "common/Conversions.h"
+#include "common/ErrorGuards.h"
 #include "common/RuntimeError.h"
 #include "engine/CaptureSize.h"
 #include "mainwindow/CaptureCompressorChoice.h"
@@ -29,7 +30,6 @@
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <exception>
 #include <optional>
 
 namespace mainwindow {
@@ -91,38 +91,21 @@ MainSettings::MainSettings(platform::settings::SettingsStore& store, MainSetting
     bindRecord();
 }
 
-QLineEdit* MainSettings::textBox(const char* name, const char* key) {
-    auto* box = named(new QLineEdit, name);
-    if (key) {
-        const int maxLength = record_.keyOf(QLatin1String(key)).maxLength;
-        if (maxLength > 0)
-            installTyping(box, KeyRule::AnyCharacter, maxLength);
-    }
+QLineEdit* MainSettings::textBox(const char* name) {
+    return named(new QLineEdit, name);
+}
+
+QLineEdit* MainSettings::freeTextBox(const char* name) {
+    QLineEdit* box = textBox(name);
+    const int maxLength = keyShownBy(record_, *box).maxLength;
+    if (maxLength > 0)
+        installTyping(box, KeyRule::AnyCharacter, maxLength);
     return box;
 }
 
 void MainSettings::bindRecord() {
     binding_ = new RecordBinding(record_, this);
-    binding_->bind(QStringLiteral("Signal"), Combo4);
-    binding_->bind(QStringLiteral("isp"), Combo1);
-    binding_->bind(QStringLiteral("login"), login_name);
-    binding_->bind(QStringLiteral("psw"), password);
-    binding_->bind(QStringLiteral("redial"), Text6);
-    binding_->bind(QStringLiteral("DBpath"), Text2);
-    binding_->bind(QStringLiteral("start_detect"), Text3);
-    binding_->bind(QStringLiteral("RemoteAllow"), Check2);
-    binding_->bind(QStringLiteral("MaxConnect"), Text7);
-    binding_->bind(QStringLiteral("RemotePort0"), VoipPort0);
-    binding_->bind(QStringLiteral("RemotePw0"), VoipPassword0);
-    binding_->bind(QStringLiteral("check1"), Check1);
-    binding_->bind(QStringLiteral("check3"), Check3);
-    binding_->bind(QStringLiteral("check5"), Check5);
-    binding_->bind(QStringLiteral("check6"), Check6);
-    binding_->bind(QStringLiteral("voicemodem"), Combo2);
-    binding_->bind(QStringLiteral("repeatvoice"), Text1);
-    binding_->bind(QStringLiteral("voicephone1"), Text13);
-    binding_->bind(QStringLiteral("voicephone2"), Text15);
-    binding_->bind(QStringLiteral("VideoSize"), Combo3);
+    binding_->bindControls(*this);
     {
         // The modem list is filled later; choosing from it is the user's.
         const QSignalBlocker quiet(Combo2);
@@ -245,14 +228,14 @@ QWidget* MainSettings::buildIndicatorPage() {
     return widget;
 }
 
-NumericBox* MainSettings::addNumericBox(QLineEdit* box, const char* key) {
-    auto* numeric = new NumericBox(box, record_.keyOf(QLatin1String(key)));
+NumericBox* MainSettings::addNumericBox(QLineEdit* box) {
+    auto* numeric = new NumericBox(box, keyShownBy(record_, *box));
     numericBoxes_.push_back(numeric);
     return numeric;
 }
 
-PortBox* MainSettings::addPortBox(QLineEdit* box, const char* key) {
-    const engine::SettingKey& entry = record_.keyOf(QLatin1String(key));
+PortBox* MainSettings::addPortBox(QLineEdit* box) {
+    const engine::SettingKey& entry = keyShownBy(record_, *box);
     auto* port = new PortBox(box, entry.minimum, entry.maximum, entry.fallback,
                              [this](const QString& why) { host_.ShowMess(why); });
     portBoxes_.push_back(port);
@@ -260,8 +243,8 @@ PortBox* MainSettings::addPortBox(QLineEdit* box, const char* key) {
 }
 
 QWidget* MainSettings::buildCountDownPage() {
-    Text3 = textBox("Text3", nullptr);
-    addNumericBox(Text3, "start_detect");
+    Text3 = textBox("Text3");
+    addNumericBox(Text3);
     Check5 = named(new QCheckBox(QStringLiteral("Record Activities")), "Check5");
     connect(Check5, &QCheckBox::pressed, this, [this] { Check5_MouseDown(); });
     ARButton3 = named(new PictureButton(QStringLiteral("ViewLog"), QStringLiteral("View Log"),
@@ -275,12 +258,12 @@ QWidget* MainSettings::buildCountDownPage() {
 QWidget* MainSettings::buildLoginPage() {
     Combo1 = named(new QComboBox, "Combo1");
     Combo1->setEditable(true);
-    login_name = textBox("login_name", "login");
-    password = textBox("password", nullptr);
+    login_name = freeTextBox("login_name");
+    password = textBox("password");
     password->setEchoMode(QLineEdit::Password);
-    installTyping(password, KeyRule::Digits, record_.keyOf(QStringLiteral("psw")).maxLength);
-    Text6 = textBox("Text6", nullptr);
-    addPortBox(Text6, "redial");
+    installTyping(password, KeyRule::Digits, keyShownBy(record_, *password).maxLength);
+    Text6 = textBox("Text6");
+    addPortBox(Text6);
     Check6 = named(new QCheckBox(QStringLiteral("Use Dial up network")), "Check6");
     Check6->installEventFilter(this);
     return page({{QStringLiteral("I S P"), Combo1},
@@ -296,12 +279,12 @@ QWidget* MainSettings::buildVoicePhonePage() {
     Combo2->setEditable(true);
     Combo2->lineEdit()->setReadOnly(true);
     Combo2->setInsertPolicy(QComboBox::NoInsert);
-    Text13 = textBox("Text13", "voicephone1");
-    Text15 = textBox("Text15", nullptr);
+    Text13 = freeTextBox("Text13");
+    Text15 = textBox("Text15");
     Text15->setEchoMode(QLineEdit::Password);
-    addNumericBox(Text15, "voicephone2");
-    Text1 = textBox("Text1", nullptr);
-    addNumericBox(Text1, "repeatvoice");
+    addNumericBox(Text15);
+    Text1 = textBox("Text1");
+    addNumericBox(Text1);
     Check1 = named(new QCheckBox(QStringLiteral("Receive Incoming call")), "Check1");
     connect(Check1, &QCheckBox::clicked, this, [this] { Check1_MouseUp(); });
     connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2_Click(); });
@@ -330,7 +313,7 @@ QWidget* MainSettings::buildVoicePhonePage() {
 }
 
 QWidget* MainSettings::buildDataBasePage() {
-    Text2 = textBox("Text2", "DBpath");
+    Text2 = freeTextBox("Text2");
     Command1 = named(new QPushButton(QStringLiteral("..")), "Command1");
     Command1->setFixedWidth(Command1->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -394,16 +377,16 @@ QWidget* MainSettings::buildAboutPage() {
 
 QWidget* MainSettings::buildViewerPage() {
     Check2 = named(new QCheckBox(QStringLiteral("Allow Remote Connect")), "Check2");
-    Text7 = textBox("Text7", nullptr);
-    addNumericBox(Text7, "MaxConnect");
-    VoipPort0 = textBox("VoipPort0", nullptr);
-    addPortBox(VoipPort0, "RemotePort0")->setAfterCheck([this] { showAudioPort(); });
+    Text7 = textBox("Text7");
+    addNumericBox(Text7);
+    VoipPort0 = textBox("VoipPort0");
+    addPortBox(VoipPort0)->setAfterCheck([this] { showAudioPort(); });
     // The audio link is always on the port above the video port.
-    VoipPort1 = textBox("VoipPort1", nullptr);
+    VoipPort1 = textBox("VoipPort1");
     VoipPort1->setReadOnly(true);
     VoipPort1->setFocusPolicy(Qt::NoFocus);
     Label7_0 = named(new QLabel(QStringLiteral("Video Channel")), "Label7_0");
-    VoipPassword0 = textBox("VoipPassword0", "RemotePw0");
+    VoipPassword0 = freeTextBox("VoipPassword0");
     VoipPassword0->setEchoMode(QLineEdit::Password);
 
     auto* widget = page({{QString(), Check2},
@@ -425,16 +408,15 @@ bool MainSettings::eventFilter(QObject* watched, QEvent* event) {
         // only that would tick the dial-up box with no click to toggle it back.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         const bool moved = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-        try {
+        // A focus change never fails.
+        common::skipOnError([&] {
             if (watched == Check6 && moved)
                 Check6_GotFocus(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
             else if (watched == Text13 || watched == Text15)
                 // After the box has placed its cursor for the click that gave the focus.
                 QMetaObject::invokeMethod(static_cast<QLineEdit*>(watched), &QLineEdit::selectAll,
                                           Qt::QueuedConnection);
-        } catch (const std::exception&) {
-            // A focus change never fails.
-        }
+        });
     }
     return QFrame::eventFilter(watched, event);
 }
@@ -446,11 +428,11 @@ void MainSettings::LoadMainSettings() {
 }
 
 std::int16_t MainSettings::captureSizeChoice() const {
-    return static_cast<std::int16_t>(record_.number(QStringLiteral("VideoSize")));
+    return static_cast<std::int16_t>(record_.captureSizeChoice());
 }
 
 void MainSettings::showAudioPort() {
-    VoipPort1->setText(QString::number(record_.number(QStringLiteral("RemotePort0")) + 1));
+    VoipPort1->setText(QString::number(record_.viewerPort() + 1));
 }
 
 void MainSettings::applyNumericRanges() {
@@ -466,14 +448,15 @@ void MainSettings::SaveMainSettings() {
 }
 
 void MainSettings::ReloadSetting() {
-    for (const char* key : {"start_detect", "login", "psw", "voicephone1"})
-        binding_->show(QLatin1String(key));
+    for (const QString& key : {MainWindowSettings::CountDown, MainWindowSettings::LoginName,
+                               MainWindowSettings::Password, MainWindowSettings::PhoneNumber})
+        binding_->show(key);
     if (frmSet* camera = host_.cameraSettings(0)) {
-        camera->showSetting(QStringLiteral("alarm_again"));
-        camera->showSetting(QStringLiteral("check2"));
+        camera->showSetting(engine::CameraSettings::ReAlarm);
+        camera->showSetting(engine::CameraSettings::PhoneCall);
     }
     host_.enableVideoTimer();
-    const std::int32_t modem = record_.number(QStringLiteral("voicemodem"));
+    const std::int32_t modem = record_.voiceModemChoice();
     if (modem == -1) {
         Combo2->setCurrentIndex(-1);
         Combo2->setEditText(SelectModem);
@@ -483,19 +466,22 @@ void MainSettings::ReloadSetting() {
 }
 
 void MainSettings::LoadRemotePort() {
-    binding_->show(QStringLiteral("RemotePort0"));
+    binding_->show(MainWindowSettings::ViewerPort);
     showAudioPort();
 }
 
 void MainSettings::Check1_MouseUp() {
-    try {
-        const int entry = Combo2->currentIndex();
-        if (entry < 0)
-            throw std::out_of_range("no modem chosen");
-        host_.InitModem(Combo2->itemData(entry, LineDeviceRole).toInt(), Check1->isChecked());
-    } catch (const std::exception&) {
-        host_.ShowMess(QStringLiteral("Warning: May not allow switching !! "));
-    }
+    common::reportingErrors(
+        [&] {
+            const int entry = Combo2->currentIndex();
+            if (entry < 0)
+                throw common::RuntimeError(common::ErrInvalidCall,
+                                           QStringLiteral("No modem chosen"));
+            host_.InitModem(Combo2->itemData(entry, LineDeviceRole).toInt(), Check1->isChecked());
+        },
+        [&](const QString&) {
+            host_.ShowMess(QStringLiteral("Warning: May not allow switching !! "));
+        });
 }
 
 // Opens the chosen modem; a control library that cannot be used leaves the program without

@@ -49,10 +49,10 @@ public:
 
 // One camera's indicators on the indicator page.
 struct CameraIndicatorRow {
-    QLabel* LedLabel = nullptr; // the camera's name
-    IndicatorLamp* ImgPower = nullptr;
-    IndicatorLamp* ImgRec = nullptr;
-    IndicatorLamp* ImgAlert = nullptr;
+    QLabel* LedLabel = nullptr;        // the camera's name
+    IndicatorLamp* ImgPower = nullptr; // "Device"
+    IndicatorLamp* ImgRec = nullptr;   // "Record"
+    IndicatorLamp* ImgAlert = nullptr; // "Alert"
 };
 
 // The main window's settings panel `ControlTab`: a side bar of picture buttons beside the
@@ -82,11 +82,16 @@ public:
     // A narrow panel shows the side bar's pictures only, with their captions as tool tips.
     void setSideBarCaptions(bool shown);
 
+    // "Indicator", "Count Down", "Login Setting", "Voice Phone", "DataBase Location",
+    // "Audio Setting", "About", "Viewer Setting".
     std::array<QFrame*, PageCount> sf{};
+    // "Indicator", "Count Down Setting", "Login Setting", "Voice Phone", "Sensor Setting",
+    // "Audio setting", "About", "Remote Setting", "Wizard".
     std::array<PictureButton*, SideBarCount> Sb{};
     // "Help" on Count Down, Login Setting, Voice Phone, Audio Setting and Viewer Setting.
-    std::array<PictureButton*, HelpButtonCount> Command3{};
+    std::array<PictureButton*, HelpButtonCount> Command3{}; // "Help"
     // The about page's texts; 4 is the product's web address, which opens when clicked.
+    // "Tavix", "Home video surveillance", "Version " ..., "On the web:", the web address.
     std::array<QLabel*, AboutLabelCount> lblAbout{};
     std::array<CameraIndicatorRow, CameraCount> indicators{};
 
@@ -110,41 +115,41 @@ public:
     }
 
     // Count Down. ARButton3 shows the activity log.
-    QLineEdit* Text3;
-    QCheckBox* Check5;
-    PictureButton* ARButton3;
+    QLineEdit* Text3;         // "Count down"
+    QCheckBox* Check5;        // "Record Activities"
+    PictureButton* ARButton3; // "View Log"
     // Login Setting.
-    QComboBox* Combo1;
-    QLineEdit* login_name;
-    QLineEdit* password;
-    QLineEdit* Text6;
-    QCheckBox* Check6;
+    QComboBox* Combo1;     // "I S P"
+    QLineEdit* login_name; // "User ID"
+    QLineEdit* password;   // "Password"
+    QLineEdit* Text6;      // "Server Port number"
+    QCheckBox* Check6;     // "Use Dial up network"
     // Voice Phone.
-    QComboBox* Combo2;
-    QLineEdit* Text13;
-    QLineEdit* Text15;
-    QLineEdit* Text1;
-    QCheckBox* Check1;
-    PictureButton* ModemConfig;
+    QComboBox* Combo2;          // "Voice modem"
+    QLineEdit* Text13;          // "Phone #"
+    QLineEdit* Text15;          // "Password"
+    QLineEdit* Text1;           // "Repeat Voice" ... "times"
+    QCheckBox* Check1;          // "Receive Incoming call"
+    PictureButton* ModemConfig; // "Config Modem"
     // The phone status text.
-    QLabel* Bar;
+    QLabel* Bar; // the phone status text
     void SetStatusText(const QString& text);
     // DataBase Location: the picture folder and its chooser.
-    QLineEdit* Text2;
-    QPushButton* Command1;
+    QLineEdit* Text2;      // "Picture folder"
+    QPushButton* Command1; // ".."
     // Audio Setting. Combo3 lists the capture sizes by size index; a choice is the main
     // window's to handle and is stored with the panel. ARButton5 chooses the clips' compressor.
-    QCheckBox* Check3;
-    QComboBox* Combo4;
-    QComboBox* Combo3;
-    QPushButton* ARButton5;
+    QCheckBox* Check3;      // "Audio Enable"
+    QComboBox* Combo4;      // "Video standard"
+    QComboBox* Combo3;      // "Capture size"
+    QPushButton* ARButton5; // "Compress Codec"
     // Viewer Setting: the video and audio ports and the viewer password of camera 0.
-    QCheckBox* Check2;
-    QLineEdit* Text7;
-    QLineEdit* VoipPort0;
-    QLineEdit* VoipPort1;
-    QLabel* Label7_0;
-    QLineEdit* VoipPassword0;
+    QCheckBox* Check2;        // "Allow Remote Connect"
+    QLineEdit* Text7;         // "Max. number of Remote Connect"
+    QLineEdit* VoipPort0;     // "Video Channel"
+    QLineEdit* VoipPort1;     // "Audio Channel"
+    QLabel* Label7_0;         // "Video Channel"
+    QLineEdit* VoipPassword0; // "Connect password"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -160,9 +165,11 @@ private:
     QWidget* buildAboutPage();
     QWidget* buildViewerPage();
     QFrame* addPage(int index, const QString& title, QWidget* content, int helpButton = -1);
-    QLineEdit* textBox(const char* name, const char* key);
-    NumericBox* addNumericBox(QLineEdit* box, const char* key);
-    PortBox* addPortBox(QLineEdit* box, const char* key);
+    QLineEdit* textBox(const char* name);
+    // Takes any character up to the length of the key it shows.
+    QLineEdit* freeTextBox(const char* name);
+    NumericBox* addNumericBox(QLineEdit* box);
+    PortBox* addPortBox(QLineEdit* box);
     void bindRecord();
     void applyNumericRanges();
     void showAudioPort();

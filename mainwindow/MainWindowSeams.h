@@ -34,6 +34,8 @@ public:
     virtual void showWindow() = 0;
     // CamCombo(0): the camera chooser of the sensor page.
     virtual void addCameraChoice(const QString& name) = 0;
+    // A camera was renamed: its choice (from 0) shows the new name at once.
+    virtual void renameCameraChoice(int index, const QString& name) = 0;
     virtual int cameraChoiceCount() const = 0;
     virtual void selectCameraChoice(int index) = 0;
 };
@@ -82,6 +84,10 @@ public:
     void EnableSensor() override {}
     void showWindow() override {}
     void addCameraChoice(const QString& name) override { cameras_ << name; }
+    void renameCameraChoice(int index, const QString& name) override {
+        if (index >= 0 && index < cameras_.size())
+            cameras_[index] = name;
+    }
     int cameraChoiceCount() const override { return static_cast<int>(cameras_.size()); }
     void selectCameraChoice(int) override {}
 

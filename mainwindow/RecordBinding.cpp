@@ -4,8 +4,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
+#include <QWidget>
+#include <stdexcept>
 
 namespace mainwindow {
+
+const engine::SettingKey& keyShownBy(const engine::SettingsRecord& record, const QWidget& control) {
+    if (const engine::SettingKey* key = record.keyShownBy(control.objectName()))
+        return *key;
+    throw std::logic_error("the control " + control.objectName().toStdString() + " shows no key");
+}
 
 RecordBinding::RecordBinding(engine::SettingsRecord& record, QObject* parent)
     : QObject(parent), record_(record) {}
@@ -50,6 +58,32 @@ void RecordBinding::bind(const QString& key, QComboBox* box) {
     add(key, [box](const QString& value) { box->setEditText(value); });
     connect(box, &QComboBox::currentTextChanged, this,
             [this, key](const QString& text) { record_.setValue(key, text); });
+}
+
+void RecordBinding::bindControls(QWidget& form) {
+    for (const engine::SettingKey& key : record_.keys()) {
+        if (key.control.isEmpty() || bound(key.key))
+            continue;
+        auto* control = form.findChild<QWidget*>(key.control);
+        if (auto* box = qobject_cast<QLineEdit*>(control))
+            bind(key.key, box);
+        else if (auto* list = qobject_cast<QComboBox*>(control))
+            bind(key.key, list);
+        else if (auto* slider = qobject_cast<QSlider*>(control))
+            bind(key.key, slider);
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            bind(key.key, button);
+        else
+            throw std::logic_error("no control " + key.control.toStdString() + " for the key " +
+                                   key.key.toStdString());
+    }
+}
+
+bool RecordBinding::bound(const QString& key) const {
+    for (const View& view : views_)
+        if (view.key.compare(key, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 void RecordBinding::show() {

@@ -11,8 +11,13 @@ class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QSlider;
+class QWidget;
 
 namespace mainwindow {
+
+// The key of a record that a form's control shows, by the control's name; a control that shows
+// none is a fault.
+const engine::SettingKey& keyShownBy(const engine::SettingsRecord& record, const QWidget& control);
 
 // Makes a form a view of its settings record: show() puts the record's values into the controls,
 // in the record's key order, and every change of a control is written back to the record at once.
@@ -36,11 +41,16 @@ public:
                 [this, key, read = std::move(read)] { record_.setValue(key, read()); });
     }
 
+    // Binds each key not bound yet to the control of the form that its key table names; a named
+    // control the form lacks is a fault.
+    void bindControls(QWidget& form);
+
     void show();
     void show(const QString& key);
 
 private:
     void add(const QString& key, std::function<void(const QString&)> show);
+    bool bound(const QString& key) const;
 
     struct View {
         QString key;

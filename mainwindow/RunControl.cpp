@@ -38,12 +38,9 @@ std::int32_t RunControl::elapsedSeconds(double now, double since) {
 }
 
 void RunControl::tick() {
-    try {
-        if (!host_.cameraEnabled(0))
-            return;
-    } catch (...) {
+    // A camera that cannot even say whether it is enabled ends the tick too.
+    if (common::holdsOrFails([&] { return !host_.cameraEnabled(0); }))
         return;
-    }
     videoTimer_->setEnabled(false);
 
     common::skipOnError([&] { host_.MyFrameCallback2(0); });
@@ -100,12 +97,7 @@ void RunControl::countDownStep() {
                        QStringLiteral(" Seconds"));
     });
     // A count-down box that is not a number ends the count-down at once.
-    bool done = true;
-    try {
-        done = elapsed >= common::toInt16(host_.countDownText());
-    } catch (...) {
-    }
-    if (done) {
+    if (common::holdsOrFails([&] { return elapsed >= common::toInt16(host_.countDownText()); })) {
         common::skipOnError([&] { host_.ShowMess(QStringLiteral(" ")); });
         startnow_ = RunDetecting;
     }

@@ -2,6 +2,7 @@
 
 #include "common/Conversions.h"
 #include "mainwindow/GuardedStep.h"
+#include "mainwindow/MainWindowSettings.h"
 #include "mainwindow/StoredSettings.h"
 #include "platform/settings/RandomDigits.h"
 #include "platform/settings/SettingsStore.h"
@@ -70,12 +71,12 @@ void SurveillanceSystem::FillModemList() {
             form->disablePhoneCall();
 }
 
-// The first run: no "start_detect" yet. A stored value that is not a number is no first run.
+// The first run: no count-down stored yet. A stored value that is not a number is no first run.
 bool SurveillanceSystem::runFirstRun() {
     StoredSettings stored(services_.store);
     std::int16_t startDetect = 0;
     try {
-        startDetect = common::toInt16(stored.get(QStringLiteral("start_detect"), "-1"));
+        startDetect = common::toInt16(stored.get(MainWindowSettings::CountDown, "-1"));
     } catch (const common::RuntimeError&) {
         return true;
     }

@@ -1,5 +1,6 @@
 #include "mainwindow/TextBoxRules.h"
 
+#include "common/ErrorGuards.h"
 #include "engine/SharedHelpers.h"
 #include "platform/ui/KeyPressFilter.h"
 
@@ -110,13 +111,12 @@ void NumericBox::apply() {
 
 bool NumericBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == box_ && event->type() == QEvent::FocusOut) {
-        try {
+        // A focus change never fails; the box keeps what it has.
+        common::skipOnError([&] {
             apply();
             if (afterFocusCheck_)
                 afterFocusCheck_();
-        } catch (const std::exception&) {
-            // A focus change never fails; the box keeps what it has.
-        }
+        });
     }
     return false;
 }

@@ -1,10 +1,10 @@
 #include "mainwindow/WebServiceAlert.h"
 
+#include "common/ErrorGuards.h"
 #include "mainwindow/PxRSA_Encode.h"
 #include "platform/net/HttpGet.h"
 
 #include <QUrlQuery>
-#include <exception>
 
 namespace mainwindow {
 
@@ -36,7 +36,8 @@ QUrl WebServiceAlert::requestAddress(const WebAlertRequest& request, std::int32_
 
 void WebServiceAlert::WebServiceRequest(const WebAlertRequest& request,
                                         std::int32_t code) noexcept {
-    try {
+    // The alert is sent blindly; an alarm never fails because of it.
+    common::skipOnError([&] {
         if (http_.busy())
             http_.stop();
         const QUrl address = requestAddress(request, code);
@@ -46,9 +47,7 @@ void WebServiceAlert::WebServiceRequest(const WebAlertRequest& request,
             return;
         }
         http_.get(address);
-    } catch (const std::exception&) {
-        // The alert is sent blindly; an alarm never fails because of it.
-    }
+    });
 }
 
 } // namespace mainwindow

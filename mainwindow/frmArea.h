@@ -91,9 +91,9 @@ public:
     // Form_Load, then the modal editor.
     void showModal();
 
-    AreaPicture* Picture1;
-    QLabel* Label1;
-    QLabel* Label2;
+    AreaPicture* Picture1; // the snapshot with the mask
+    QLabel* Label1;        // "X :", then "x: " and the mouse position
+    QLabel* Label2;        // "Y :", then "y: " and the mouse position
     QPushButton* Command1; // "Clear"
     QPushButton* Command2; // "OK"
     CLasso& lasso() { return m_Lasso; }

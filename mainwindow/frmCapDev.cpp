@@ -71,12 +71,12 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     Text5 = new QLineEdit;
     Text5->setObjectName(QStringLiteral("Text5"));
-    text5Rule_ = new NumericBox(Text5, mainRecord_.keyOf(QStringLiteral("start_detect")));
+    text5Rule_ = new NumericBox(Text5, mainRecord_.keyOf(MainWindowSettings::CountDown));
     Text4 = new QLineEdit;
     Text4->setObjectName(QStringLiteral("Text4"));
     // The same rule as the camera's re-alarm box, so the wizard never saves what that box
     // would refuse.
-    text4Rule_ = new NumericBox(Text4, cameraRecord_.keyOf(QStringLiteral("alarm_again")));
+    text4Rule_ = new NumericBox(Text4, cameraRecord_.keyOf(engine::CameraSettings::ReAlarm));
     Check1 = new QCheckBox(QStringLiteral("Phone Call"));
     Check1->setObjectName(QStringLiteral("Check1"));
     Combo2 = new QComboBox;
@@ -84,7 +84,7 @@ frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
     Text3 = new QLineEdit;
     Text3->setObjectName(QStringLiteral("Text3"));
     installTyping(Text3, KeyRule::AnyCharacter,
-                  mainRecord_.keyOf(QStringLiteral("voicephone1")).maxLength);
+                  mainRecord_.keyOf(MainWindowSettings::PhoneNumber).maxLength);
 
     auto* welcome = new QLabel(QStringLiteral("Welcome to Tavix"));
     QFont big = welcome->font();
@@ -167,12 +167,12 @@ void frmCapDev::setSkipModem() {
 }
 
 void frmCapDev::showRecords() {
-    Text5->setText(mainRecord_.value(QStringLiteral("start_detect")));
-    Text4->setText(cameraRecord_.value(QStringLiteral("alarm_again")));
-    Check1->setChecked(cameraRecord_.checked(QStringLiteral("check2")));
-    const std::int32_t modem = mainRecord_.number(QStringLiteral("voicemodem"));
+    Text5->setText(mainRecord_.countDownSeconds());
+    Text4->setText(cameraRecord_.reAlarmSeconds());
+    Check1->setChecked(cameraRecord_.phoneCallOn());
+    const std::int32_t modem = mainRecord_.voiceModemChoice();
     Combo2->setCurrentIndex(modem >= 0 && modem < Combo2->count() ? modem : -1);
-    Text3->setText(mainRecord_.value(QStringLiteral("voicephone1")));
+    Text3->setText(mainRecord_.phoneNumber());
 }
 
 void frmCapDev::SkipChoiceWebcam() {
@@ -219,13 +219,14 @@ void frmCapDev::finish() {
         text4Rule_->apply();
         if (!skipWebcam_)
             settings_.save(QStringLiteral("cap_driver_index0"), Combo1->currentText());
-        keep(mainRecord_, QStringLiteral("start_detect"), Text5->text());
-        keep(cameraRecord_, QStringLiteral("alarm_again"), Text4->text());
+        keep(mainRecord_, MainWindowSettings::CountDown, Text5->text());
+        keep(cameraRecord_, engine::CameraSettings::ReAlarm, Text4->text());
         if (!skipModem_) {
-            keep(cameraRecord_, QStringLiteral("check2"), common::boolDigit(Check1->isChecked()));
-            keep(mainRecord_, QStringLiteral("voicemodem"),
+            keep(cameraRecord_, engine::CameraSettings::PhoneCall,
+                 common::boolDigit(Check1->isChecked()));
+            keep(mainRecord_, MainWindowSettings::VoiceModem,
                  QString::number(Combo2->currentIndex()));
-            keep(mainRecord_, QStringLiteral("voicephone1"), Text3->text());
+            keep(mainRecord_, MainWindowSettings::PhoneNumber, Text3->text());
         }
         SaveProblem->hide();
         host_.ReloadSetting();

@@ -55,15 +55,17 @@ public:
     // Cancel, and the window's close box and Escape.
     void reject() override;
 
-    QComboBox* Combo1;
-    QLineEdit* Text5;
-    QLineEdit* Text4;
-    QCheckBox* Check1;
-    QComboBox* Combo2;
-    QLineEdit* Text3;
+    QComboBox* Combo1; // "Choice your Webcam from below"
+    QLineEdit* Text5;  // "Count down in " ... "Seconds"
+    QLineEdit* Text4;  // "Re-alarm in " ... "Seconds"
+    QCheckBox* Check1; // "Phone Call"
+    QComboBox* Combo2; // "Voice modem"
+    QLineEdit* Text3;  // "Phone number"
+    // "Choice your Webcam from below", "Count down", "Interval between alarm",
+    // "Phone Alert setting", "Finished !!".
     std::array<QWidget*, 5> Frame1{};
-    std::array<QPushButton*, 2> OKButton{};
-    QPushButton* CancelButton;
+    std::array<QPushButton*, 2> OKButton{}; // "Next", "Previous"
+    QPushButton* CancelButton;              // "Cancel"
     // Why the last "Next" could not save, on the finished page.
     QLabel* SaveProblem = nullptr;
 

@@ -259,9 +259,10 @@ CameraForm& frmDisplay::loadCameraForm(std::int16_t camera) {
     };
     actions.renameCamera = [this, camera](const QString& name) {
         if (engine::cCheck* worker = CameraWorker(camera))
-            worker->Camname = name;
+            worker->setCamname(name);
         if (CameraIndicatorRow* ind = indicators(camera))
             ind->LedLabel->setText(name);
+        services_.x10.renameCameraChoice(camera, name);
     };
     actions.capFilterConfig = [this, camera] { system_->cameras().CapFilterConfig(camera); };
     actions.previewPinConfig = [this, camera] { system_->cameras().PreviewPinConfig(camera); };
@@ -391,19 +392,19 @@ void frmDisplay::addWizardDeviceChoice(const QString& device) {
 // The settings panel.
 
 std::int16_t frmDisplay::savedModemChoice() const {
-    return static_cast<std::int16_t>(settings_->record().number(QStringLiteral("voicemodem")));
+    return static_cast<std::int16_t>(settings_->record().voiceModemChoice());
 }
 QString frmDisplay::phoneNumberText() const {
-    return settings_->record().value(QStringLiteral("voicephone1"));
+    return settings_->record().phoneNumber();
 }
 QString frmDisplay::pagerPasswordText() const {
-    return settings_->record().value(QStringLiteral("voicephone2"));
+    return settings_->record().incomingAccessCode();
 }
 QString frmDisplay::voiceRepeatText() const {
-    return settings_->record().value(QStringLiteral("repeatvoice"));
+    return settings_->record().repeatVoiceTimes();
 }
 QString frmDisplay::countDownText() const {
-    return settings_->record().value(QStringLiteral("start_detect"));
+    return settings_->record().countDownSeconds();
 }
 void frmDisplay::setCountDownText(const QString& text) {
     settings_->Text3->setText(text);
@@ -412,19 +413,19 @@ bool frmDisplay::modemChosen() const {
     return settings_->Combo2->currentIndex() >= 0;
 }
 bool frmDisplay::recordActivities() const {
-    return settings_->record().checked(QStringLiteral("check5"));
+    return settings_->record().recordActivities();
 }
 QString frmDisplay::VoipPortText() const {
-    return settings_->record().value(QStringLiteral("RemotePort0"));
+    return settings_->record().viewerPortText();
 }
 bool frmDisplay::AudioEnable() const {
-    return settings_->record().checked(QStringLiteral("check3"));
+    return settings_->record().audioEnabled();
 }
 QString frmDisplay::PasswordText() const {
-    return settings_->record().value(QStringLiteral("psw"));
+    return settings_->record().loginPassword();
 }
 QString frmDisplay::loginNameText() const {
-    return settings_->record().value(QStringLiteral("login"));
+    return settings_->record().loginName();
 }
 void frmDisplay::setPanelEnabled(bool enabled) {
     settings_->setEnabled(enabled);
@@ -492,7 +493,7 @@ double frmDisplay::TwipsPerPixelY() const {
 
 bool frmDisplay::cameraEnabled(int camera) const {
     const engine::cCheck* worker = CameraWorker(camera);
-    return worker && worker->isEnable;
+    return worker && worker->isEnable();
 }
 
 QSize frmDisplay::laidOutSize() const {

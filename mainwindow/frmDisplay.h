@@ -89,14 +89,13 @@ public:
     double TwipsPerPixelX() const;
     double TwipsPerPixelY() const;
 
-    QFrame* Frame5 = nullptr;   // the top strip
-    QFrame* FrameBan = nullptr; // the banner
-    QLabel* Label5 = nullptr;   // the status line
-    PictureButton* Start_Button = nullptr;
-    PictureButton* ARButton8 = nullptr;
-    std::array<PictureButton*, CameraCount> Cam{};
-    // 0 "Exit", 1 "Min", 2 "Web Help".
-    std::array<PictureButton*, 3> Butt{};
+    QFrame* Frame5 = nullptr;                      // the top strip
+    QFrame* FrameBan = nullptr;                    // the banner
+    QLabel* Label5 = nullptr;                      // the status line
+    PictureButton* Start_Button = nullptr;         // "Start Detect Now", "Stop" while detecting
+    PictureButton* ARButton8 = nullptr;            // "Settings"
+    std::array<PictureButton*, CameraCount> Cam{}; // "Camera Dialog"
+    std::array<PictureButton*, 3> Butt{};          // "Exit", "Min", "Web Help"
     // Clockwise from the top left.
     BorderImage* leftup = nullptr;
     BorderImage* upperPic = nullptr;

@@ -374,6 +374,10 @@ void frmIO::addCameraChoice(const QString& name) {
     modelChanged();
 }
 
+void frmIO::renameCameraChoice(int index, const QString& name) {
+    model_.renameCameraChoice(index, name);
+}
+
 int frmIO::cameraChoiceCount() const {
     return static_cast<int>(model_.cameraChoices().size());
 }
@@ -431,7 +435,10 @@ void frmIO::modelChanged() {
             b6(Option2), b7(Check1), b8(SSTab1);
         HouseCombo->setCurrentIndex(model_.houseChoice());
         AppCombo->setCurrentIndex(model_.appHouseChoice());
-        if (CamCombo->count() != model_.cameraChoices().size()) {
+        QStringList shown;
+        for (int i = 0; i < CamCombo->count(); ++i)
+            shown << CamCombo->itemText(i);
+        if (shown != model_.cameraChoices()) {
             CamCombo->clear();
             CamCombo->addItems(model_.cameraChoices());
         }

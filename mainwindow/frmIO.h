@@ -48,6 +48,7 @@ public:
     void EnableSensor() override { model_.EnableSensor(); }
     void showWindow() override;
     void addCameraChoice(const QString& name) override;
+    void renameCameraChoice(int index, const QString& name) override;
     int cameraChoiceCount() const override;
     void selectCameraChoice(int index) override { model_.chooseCamera(index); }
     bool isBusy() const override { return model_.isBusy(); }
@@ -89,26 +90,27 @@ private:
     engine::X10WindowHost* host_ = nullptr;
     bool showing_ = false;
 
-    QTabWidget* SSTab1 = nullptr;
-    std::array<QTreeWidget*, 2> lvSID_{};
-    QComboBox* HouseCombo = nullptr;
-    QComboBox* AppCombo = nullptr;
-    QComboBox* CamCombo = nullptr;
-    QLineEdit* Voicefile = nullptr;
-    QLineEdit* Text6 = nullptr;
-    QToolButton* upButton_ = nullptr;
-    QToolButton* downButton_ = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QLineEdit* Txtretry = nullptr;
-    QCheckBox* Check1 = nullptr;
-    QComboBox* ComCombo = nullptr;
-    QRadioButton* Option1 = nullptr;
-    QRadioButton* Option2 = nullptr;
-    QPushButton* ADDSID = nullptr;
-    QPushButton* DELSID = nullptr;
-    QPushButton* NextButton = nullptr;
-    QStatusBar* Bar = nullptr;
-    QMenu* mnuMenu_ = nullptr;
+    QTabWidget* SSTab1 = nullptr;         // "Sensor", "Appliance", "Setting"
+    std::array<QTreeWidget*, 2> lvSID_{}; // "Name", "Unit", "Cam"; "Name", "Unit", "Light"
+    QComboBox* HouseCombo = nullptr;      // "House", on "Sensor"
+    QComboBox* AppCombo = nullptr;        // "House", on "Appliance"
+    QComboBox* CamCombo = nullptr;        // "Cam"
+    QLineEdit* Voicefile = nullptr;       // "Alert Message"
+    QLineEdit* Text6 = nullptr;           // "Light"
+    QToolButton* upButton_ = nullptr;     // UpDown1 up, beside "Light"
+    QToolButton* downButton_ = nullptr;   // UpDown1 down, beside "Light"
+    QGroupBox* Frame1 = nullptr;          // the interface, on "Setting"
+    QLineEdit* Txtretry = nullptr;        // "Retry"
+    QCheckBox* Check1 = nullptr;          // "Alert when lost connection"
+    QComboBox* ComCombo = nullptr;        // "Com port"
+    QRadioButton* Option1 = nullptr;      // "ActiveHome (CM11A)"
+    QRadioButton* Option2 = nullptr;      // "PC Wireless Send/Receiver"
+    QPushButton* ADDSID = nullptr;        // "ADD"
+    QPushButton* DELSID = nullptr;        // "DEL"
+    QPushButton* NextButton = nullptr;    // "Next"
+    QStatusBar* Bar = nullptr;            // the status line
+    QMenu* mnuMenu_ = nullptr;            // "Turn On", "Turn Off", ..., "Rename", "Unit Code"
+    // "Turn On" ... "Status Report".
     std::array<QAction*, homeautomation::MenuEntryCount> menuActions_{};
     NumericBox* retryRule_ = nullptr;
     NumericBox* lightRule_ = nullptr;

@@ -18,8 +18,8 @@ public:
     // "I Disagree", and the close box and Escape.
     void reject() override;
 
-    QPushButton* cmdAgree;
-    QPushButton* cmdDisagree;
+    QPushButton* cmdAgree;    // "I Agree"
+    QPushButton* cmdDisagree; // "I Disagree"
 
 private:
     bool loginSucceeded_ = false;

@@ -31,7 +31,7 @@ private:
     void catchUp() const;
 
     engine::TraceLog& log_;
-    QPlainTextEdit* text1_;
+    QPlainTextEdit* text1_; // Text1: the trace lines
     mutable bool behind_ = true;
 };
 

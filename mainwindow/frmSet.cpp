@@ -1,6 +1,7 @@
 #include "mainwindow/frmSet.h"
 
 #include "common/Conversions.h"
+#include "common/ErrorGuards.h"
 #include "mainwindow/PortBox.h"
 #include "mainwindow/RecordBinding.h"
 #include "mainwindow/StoredSettings.h"
@@ -187,7 +188,7 @@ QWidget* frmSet::buildTriggerPage() {
                                          Check5, Check7, Text18, Check8, Label1, Text3})
         actions->addWidget(widget);
     hideAll({Check15, Check3, Check9, Check4, Check5, Check7, Text18, Check8, Label1, Text3});
-    addNumericBox(Text3, QStringLiteral("JpgQuality"));
+    addNumericBox(Text3);
     layout->addWidget(Frame2);
 
     barLabel = named(new QLabel, "barLabel");
@@ -265,17 +266,13 @@ QWidget* frmSet::buildVideoPage() {
     layout->addStretch();
     layout->addWidget(helpButton(2), 0, Qt::AlignRight);
 
-    addNumericBox(Text13, QStringLiteral("MonLen"));
-    addNumericBox(Text15, QStringLiteral("MonDelete"));
-    addNumericBox(Text23, QStringLiteral("MonUlInterval"));
-    addNumericBox(Text5, QStringLiteral("alarm_again"))->setAfterFocusCheck([this] {
-        Text5_AfterCheck();
-    });
-    addNumericBox(Text2, QStringLiteral("DelayAlarm"));
-    addNumericBox(Text1, QStringLiteral("videosec"))->setAfterFocusCheck([this] {
-        Text1_AfterCheck();
-    });
-    addNumericBox(Text8, QStringLiteral("dur"));
+    addNumericBox(Text13);
+    addNumericBox(Text15);
+    addNumericBox(Text23);
+    addNumericBox(Text5)->setAfterFocusCheck([this] { Text5_AfterCheck(); });
+    addNumericBox(Text2);
+    addNumericBox(Text1)->setAfterFocusCheck([this] { Text1_AfterCheck(); });
+    addNumericBox(Text8);
     return page;
 }
 
@@ -289,8 +286,7 @@ QWidget* frmSet::buildAdvancePage() {
     Check12 = checkBox("Check12", QStringLiteral("Video Motion Detect"));
     Check10 = checkBox("Check10", QStringLiteral("Compare Frame with First Screen"));
     Text7 = textBox("Text7");
-    installTyping(Text7, KeyRule::AnyCharacter,
-                  record_.keyOf(QStringLiteral("alarm_file")).maxLength);
+    installTyping(Text7, KeyRule::AnyCharacter, keyShownBy(record_, *Text7).maxLength);
     soundLines->addWidget(Check13);
     soundLines->addWidget(Check12);
     soundLines->addWidget(Check10);
@@ -309,17 +305,16 @@ QWidget* frmSet::buildAdvancePage() {
     Option2 = named(new QRadioButton(QStringLiteral("Pager")), "Option2");
     Option1->setChecked(true);
     Text6 = textBox("Text6");
-    installTyping(Text6, KeyRule::PagerCode, record_.keyOf(QStringLiteral("PagerCode")).maxLength);
+    installTyping(Text6, KeyRule::PagerCode, keyShownBy(record_, *Text6).maxLength);
     Text4 = textBox("Text4");
     Text14 = textBox("Text14");
-    installTyping(Text14, KeyRule::AnyCharacter,
-                  record_.keyOf(QStringLiteral("voicefile")).maxLength);
+    installTyping(Text14, KeyRule::AnyCharacter, keyShownBy(record_, *Text14).maxLength);
     auto* pauseLine = captioned(QStringLiteral("Pause"), Text4, QStringLiteral("Sec"));
     for (QWidget* widget :
          std::initializer_list<QWidget*>{Option1, Option2, Text6, pauseLine, Text14})
         voiceLines->addWidget(widget);
     hideAll({Option1, Option2, Text6, pauseLine});
-    addNumericBox(Text4, QStringLiteral("PagerPause"));
+    addNumericBox(Text4);
     layout->addWidget(voice);
     layout->addStretch();
     layout->addWidget(helpButton(1), 0, Qt::AlignRight);
@@ -364,8 +359,8 @@ QWidget* frmSet::buildMessagePage() {
     layout->addWidget(ftp);
     layout->addStretch();
 
-    addPortBox(Text16, QStringLiteral("smtp_port"));
-    addPortBox(Text17, QStringLiteral("ftp_port"));
+    addPortBox(Text16);
+    addPortBox(Text17);
     return page;
 }
 
@@ -485,14 +480,14 @@ void frmSet::Command6_Click() {
     Text7->setText(inProgramFolder ? chosen.fileName() : chosen.absoluteFilePath());
 }
 
-NumericBox* frmSet::addNumericBox(QLineEdit* box, const QString& key) {
-    auto* numeric = new NumericBox(box, record_.keyOf(key));
+NumericBox* frmSet::addNumericBox(QLineEdit* box) {
+    auto* numeric = new NumericBox(box, keyShownBy(record_, *box));
     numericBoxes_.push_back(numeric);
     return numeric;
 }
 
-void frmSet::addPortBox(QLineEdit* box, const QString& key) {
-    const engine::SettingKey& entry = record_.keyOf(key);
+void frmSet::addPortBox(QLineEdit* box) {
+    const engine::SettingKey& entry = keyShownBy(record_, *box);
     portBoxes_.push_back(new PortBox(box, entry.minimum, entry.maximum, entry.fallback,
                                      [this](const QString& why) { barLabel->setText(why); }));
 }
@@ -510,49 +505,12 @@ void frmSet::wireCouplings() {
 void frmSet::bindRecord() {
     binding_ = new RecordBinding(record_, this);
     binding_->bind(
-        QStringLiteral("VideoSource"), [this](const QString& name) { setWindowTitle(name); },
+        engine::CameraSettings::CameraName, [this](const QString& name) { setWindowTitle(name); },
         [this] { return windowTitle(); }, this, &QWidget::windowTitleChanged);
-    const std::initializer_list<std::pair<const char*, QLineEdit*>> boxes = {
-        {"txtFromEmailAddress", txtFromEmailAddress},
-        {"txtToEmailAddress", txtToEmailAddress},
-        {"txtEmailServer", txtEmailServer},
-        {"txtEmailBodyOfMessage", txtEmailBodyOfMessage},
-        {"smtp_port", Text16},
-        {"shellexec", Text18},
-        {"alarm_again", Text5},
-        {"alarm_file", Text7},
-        {"dur", Text8},
-        {"JpgQuality", Text3},
-        {"videosec", Text1},
-        {"MonLen", Text13},
-        {"MonDelete", Text15},
-        {"MonUlInterval", Text23},
-        {"PagerCode", Text6},
-        {"PagerPause", Text4},
-        {"ftpsite", Text9},
-        {"fname", Text10},
-        {"fpassword", Text11},
-        {"fdir", Text12},
-        {"ftp_port", Text17},
-        {"voicefile", Text14},
-        {"DelayAlarm", Text2},
-    };
-    for (const auto& [key, box] : boxes)
-        binding_->bind(QLatin1String(key), box);
     binding_->bind(
-        QStringLiteral("VoicePager"),
-        [this](const QString&) {
-            (record_.checked(QStringLiteral("VoicePager")) ? Option2 : Option1)->setChecked(true);
-        },
+        engine::CameraSettings::PagerCall,
+        [this](const QString&) { (record_.pagerCall() ? Option2 : Option1)->setChecked(true); },
         [this] { return common::boolWord(Option2->isChecked()); }, Option2, &QRadioButton::toggled);
-    binding_->bind(QStringLiteral("PassiveFtp"), ChkPassive);
-    binding_->bind(QStringLiteral("slider"), Slider1);
-    const std::array<QCheckBox*, 16> checks = {Check1,  Check2,  Check3,  Check4,  Check5,  Check6,
-                                               Check7,  Check8,  Check9,  Check10, Check11, Check12,
-                                               Check13, nullptr, Check15, Check16};
-    for (std::size_t i = 0; i < checks.size(); ++i)
-        if (checks[i])
-            binding_->bind(QStringLiteral("check%1").arg(i + 1), checks[i]);
     for (std::size_t row = 0; row < PictWeek.size(); ++row) {
         WeekScheduleRow* week = PictWeek[row];
         binding_->bind(
@@ -560,6 +518,7 @@ void frmSet::bindRecord() {
             [week](const QString& text) { week->setSlotsText(text); },
             [week] { return week->slotsText(); }, week, &WeekScheduleRow::changed);
     }
+    binding_->bindControls(*this);
 }
 
 void frmSet::setDateOverlay(bool on) {
@@ -795,11 +754,8 @@ void frmSet::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    try {
-        Form_Unload();
-    } catch (const std::exception&) {
-        // The main window's unload goes on with its next step.
-    }
+    // The main window's unload goes on with its next step.
+    common::skipOnError([&] { Form_Unload(); });
 }
 
 } // namespace mainwindow

@@ -115,65 +115,65 @@ public:
     void showPage(int page);
 
     // Page 0 "Trigger mode setting".
-    QComboBox* Combo3;
-    QCheckBox* Check15;
-    QGroupBox* Frame9;
-    QSlider* Slider1;
-    QProgressBar* ProgressBar1;
-    QGroupBox* Frame2;
-    QCheckBox* Check1;
-    QCheckBox* Check2;
-    QCheckBox* Check16;
-    QCheckBox* Check6;
-    QCheckBox* Check3;
-    QCheckBox* Check9;
-    QCheckBox* Check4;
-    QCheckBox* Check5;
-    QCheckBox* Check7;
-    QLineEdit* Text18;
-    QCheckBox* Check8;
-    QLabel* Label1;
-    QLineEdit* Text3;
-    QLabel* barLabel;
+    QComboBox* Combo3;          // "WebCam"
+    QCheckBox* Check15;         // "Monitor Mode"
+    QGroupBox* Frame9;          // "Sensitivity Level"
+    QSlider* Slider1;           // in "Sensitivity Level", "H" to "L"
+    QProgressBar* ProgressBar1; // the motion level, in "Sensitivity Level"
+    QGroupBox* Frame2;          // the alarm actions
+    QCheckBox* Check1;          // "Alarm Sound"
+    QCheckBox* Check2;          // "Phone Call"
+    QCheckBox* Check16;         // "Turn on X10 Appliance Module"
+    QCheckBox* Check6;          // "Post the alarm to the alert web service"
+    QCheckBox* Check3;          // "Send Email"
+    QCheckBox* Check9;          // "With Picture "
+    QCheckBox* Check4;          // "Record Image"
+    QCheckBox* Check5;          // "Write to DataBase"
+    QCheckBox* Check7;          // "Shell"
+    QLineEdit* Text18;          // the program "Shell" runs
+    QCheckBox* Check8;          // "Upload to Ftp Site"
+    QLabel* Label1;             // "Quality"
+    QLineEdit* Text3;           // "Quality"
+    QLabel* barLabel;           // the camera's status line
     // Page 1 "Monitor mode / Video setting".
-    QLineEdit* Text13;
-    QLineEdit* Text15;
-    QLineEdit* Text23;
-    QLineEdit* Text5;
-    QLineEdit* Text2;
-    QLineEdit* Text1;
-    QLineEdit* Text8;
-    QPushButton* ARButton6;
-    QPushButton* ARButton7;
-    QPushButton* Exclude_Button;
-    QPushButton* ARButton3;
+    QLineEdit* Text13;           // "Record" ... "Minutes Video File"
+    QLineEdit* Text15;           // "Remove" ... "Days Ago Records"
+    QLineEdit* Text23;           // "FTP Upload" ... "in Seconds"
+    QLineEdit* Text5;            // "Alarm again after" ... "Seconds"
+    QLineEdit* Text2;            // "Delay Alarm" ... "Seconds"
+    QLineEdit* Text1;            // "Record Video" ... "Seconds"
+    QLineEdit* Text8;            // "Duration" ... "Milliseconds"
+    QPushButton* ARButton6;      // "Video Format Config"
+    QPushButton* ARButton7;      // "Video Source Config"
+    QPushButton* Exclude_Button; // "Select Mask Area"
+    QPushButton* ARButton3;      // "Camera Name"
     // Page 2 "Advance Setting".
-    QCheckBox* Check13;
-    QCheckBox* Check12;
-    QCheckBox* Check10;
-    QLineEdit* Text7;
-    QPushButton* Command6;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QLineEdit* Text6;
-    QLineEdit* Text4;
-    QLineEdit* Text14;
+    QCheckBox* Check13;    // "Display Time/Date"
+    QCheckBox* Check12;    // "Video Motion Detect"
+    QCheckBox* Check10;    // "Compare Frame with First Screen"
+    QLineEdit* Text7;      // the file in "Alarm Sound Wave file"
+    QPushButton* Command6; // "Browse"
+    QRadioButton* Option1; // "Voice"
+    QRadioButton* Option2; // "Pager"
+    QLineEdit* Text6;      // the pager code, in "Voice Call Message"
+    QLineEdit* Text4;      // "Pause" ... "Sec"
+    QLineEdit* Text14;     // the spoken text, in "Voice Call Message"
     // Page 3 "SMS setting".
-    QLineEdit* txtFromEmailAddress;
-    QLineEdit* txtToEmailAddress;
-    QLineEdit* txtEmailServer;
-    QLineEdit* txtEmailBodyOfMessage;
-    QLineEdit* Text16;
-    QCheckBox* Check11;
-    QLineEdit* Text9;
-    QLineEdit* Text12;
-    QLineEdit* Text10;
-    QLineEdit* Text17;
-    QLineEdit* Text11;
-    QCheckBox* ChkPassive;
+    QLineEdit* txtFromEmailAddress;   // "From(E-mail)"
+    QLineEdit* txtToEmailAddress;     // "To"
+    QLineEdit* txtEmailServer;        // "Mail Server"
+    QLineEdit* txtEmailBodyOfMessage; // "Message"
+    QLineEdit* Text16;                // "Smtp Port"
+    QCheckBox* Check11;               // "MAPI"
+    QLineEdit* Text9;                 // "FTP site"
+    QLineEdit* Text12;                // "Upload Directory"
+    QLineEdit* Text10;                // "Name"
+    QLineEdit* Text17;                // "FTP Port "
+    QLineEdit* Text11;                // "Password"
+    QCheckBox* ChkPassive;            // "Passive"
     // Page 4 "Schedule": rows week day, Saturday, Sunday.
-    QGroupBox* Frame10;
-    std::array<WeekScheduleRow*, 3> PictWeek{};
+    QGroupBox* Frame10;                         // "Schedule"
+    std::array<WeekScheduleRow*, 3> PictWeek{}; // "WeekDay", "Saturday", "Sunday"
     // Command7(0) "Clear", Command7(1) "Whole Day".
     std::array<QPushButton*, 2> Command7{};
 
@@ -183,10 +183,12 @@ public:
     void PictWeek_MouseUp();
     void Command7_Click(int index);
 
-    std::array<QWidget*, PageCount> SetFrame{};
+    std::array<QWidget*, PageCount> SetFrame{}; // the five pages
+    // "Trigger mode setting", "Monitor mode / Video setting", "Advance Setting", "SMS setting",
+    // "Schedule".
     std::array<QPushButton*, PageCount> ABut{};
     // Help buttons: 0 on page 0, 1 on page 2, 2 on page 1, 3 on page 4.
-    std::array<QPushButton*, 4> Command3{};
+    std::array<QPushButton*, 4> Command3{}; // "Help"
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -200,8 +202,8 @@ private:
     QWidget* buildMessagePage();
     QWidget* buildSchedulePage();
     QPushButton* helpButton(int index);
-    NumericBox* addNumericBox(QLineEdit* box, const QString& key);
-    void addPortBox(QLineEdit* box, const QString& key);
+    NumericBox* addNumericBox(QLineEdit* box);
+    void addPortBox(QLineEdit* box);
     void wireCouplings();
     void bindRecord();
     void centreOnScreen();

@@ -32,18 +32,18 @@ LineDeckFactory& factory() {
 } // namespace voicemodem
 
 TAVIX_COM_EXPORT std::int32_t TavixComRegisterServer(const char* registryPath) {
-    return platform::com::registerServer(registryPath, voicemodem::lineDeckClassId(),
-                                         QString::fromLatin1(voicemodem::LineDeckProgId),
+    return platform::com::registerServer(registryPath, platform::com::linedeck::classId(),
+                                         QString::fromLatin1(platform::com::linedeck::ProgId),
                                          reinterpret_cast<const void*>(&TavixComRegisterServer));
 }
 
 TAVIX_COM_EXPORT std::int32_t TavixComUnregisterServer(const char* registryPath) {
-    return platform::com::unregisterServer(registryPath, voicemodem::lineDeckClassId());
+    return platform::com::unregisterServer(registryPath, platform::com::linedeck::classId());
 }
 
 TAVIX_COM_EXPORT platform::com::ClassFactory* TavixComGetClassFactory(const char* classId) {
     if (!classId ||
-        platform::com::ClassId(QString::fromLatin1(classId)) != voicemodem::lineDeckClassId())
+        platform::com::ClassId(QString::fromLatin1(classId)) != platform::com::linedeck::classId())
         return nullptr;
     return &voicemodem::factory();
 }

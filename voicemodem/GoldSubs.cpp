@@ -48,7 +48,8 @@ QString GoldSubs::GetVarInfo(const Record& record, std::size_t sizeWord, std::si
         const std::int64_t offset = record.word(offsetWord);
         // Counted from 1 at the first byte after the fixed part.
         if (offset < static_cast<std::int64_t>(fixedSize))
-            throw common::RuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
+            throw common::RuntimeError(common::ErrInvalidCall,
+                                       QStringLiteral("Invalid procedure call or argument"));
         if (size < 1 || offset >= record.size())
             return QString();
         const std::int64_t available = record.size() - offset;
@@ -380,7 +381,8 @@ void GoldSubs::rlineGetTranslateCaps() {
             return 0;
         const std::uint32_t needed = probe.neededSize();
         if (needed < 4)
-            throw common::RuntimeError(9, QStringLiteral("Subscript out of range"));
+            throw common::RuntimeError(common::ErrSubscript,
+                                       QStringLiteral("Subscript out of range"));
         Record caps(needed);
         tel::lineGetTranslateCaps(state_.lineApp, ApiVersion, caps);
         LocationTable table = parseTranslateCaps(
@@ -397,7 +399,8 @@ bool GoldSubs::rlineSetCurrentLocation(std::int32_t index) {
     return trapped("rlineSetCurrentLocation", false, [&] {
         rlineGetTranslateCaps();
         if (index < 0 || index >= static_cast<std::int32_t>(state_.LocationList.size()))
-            throw common::RuntimeError(9, QStringLiteral("Subscript out of range"));
+            throw common::RuntimeError(common::ErrSubscript,
+                                       QStringLiteral("Subscript out of range"));
         const std::uint32_t id =
             state_.LocationList[static_cast<std::size_t>(index)].PermanentLocationID;
         if (tel::lineSetCurrentLocation(state_.lineApp, id) != 0)

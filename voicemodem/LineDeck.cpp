@@ -13,7 +13,7 @@ constexpr std::uint32_t RingConnectDisconnect =
     tel::LINEDEVSTATE_RINGING | tel::LINEDEVSTATE_CONNECTED | tel::LINEDEVSTATE_DISCONNECTED;
 
 [[noreturn]] void subscriptOutOfRange() {
-    throw common::RuntimeError(9, QStringLiteral("Subscript out of range"));
+    throw common::RuntimeError(common::ErrSubscript, QStringLiteral("Subscript out of range"));
 }
 
 } // namespace

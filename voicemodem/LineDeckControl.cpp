@@ -5,6 +5,7 @@
 namespace voicemodem {
 
 namespace com = platform::com;
+namespace linedeck = platform::com::linedeck;
 using com::MemberKind;
 using com::Variant;
 using com::VarType;
@@ -62,72 +63,74 @@ com::TypeInfo buildTypeInfo() {
     t.minorVersion = 0;
     t.helpString = product::name();
     t.className = QStringLiteral("LineDeck");
-    t.classId = lineDeckClassId();
-    t.progId = QString::fromLatin1(LineDeckProgId);
+    t.classId = linedeck::classId();
+    t.progId = QString::fromLatin1(linedeck::ProgId);
     t.members = {
-        property("NumberOfModems", dispid::NumberOfModems, RO, VarType::Int32,
+        property("NumberOfModems", linedeck::NumberOfModems, RO, VarType::Int32,
                  "Read Only: Gets Number of Available Modems"),
-        method("OpenModem", dispid::OpenModem,
+        method("OpenModem", linedeck::OpenModem,
                {modemID, param("OpenPhone", VarType::Bool), param("OwnIncoming", VarType::Bool)},
                std::nullopt, "Opens the Modem and Phone if Available and Specified. "),
-        method("OpenPhone", dispid::OpenPhone, {}, std::nullopt,
+        method("OpenPhone", linedeck::OpenPhone, {}, std::nullopt,
                "Opens the Phone Devices associated with the Open Modem."),
-        property("ModemID", dispid::ModemID, RO, VarType::Int32, "Read Only: Gets Current ModemID"),
-        method("Answer", dispid::Answer, {}, std::nullopt, "Method Used To Answer Incomming Call"),
-        method("Hangup", dispid::Hangup, {}, std::nullopt, "Use to Disconnect an existing call"),
-        property("CountryCode", dispid::CountryCode, RO, VarType::Text,
+        property("ModemID", linedeck::ModemID, RO, VarType::Int32,
+                 "Read Only: Gets Current ModemID"),
+        method("Answer", linedeck::Answer, {}, std::nullopt,
+               "Method Used To Answer Incomming Call"),
+        method("Hangup", linedeck::Hangup, {}, std::nullopt, "Use to Disconnect an existing call"),
+        property("CountryCode", linedeck::CountryCode, RO, VarType::Text,
                  "Read Only: Current  Location Country Code"),
-        property("AreaCode", dispid::AreaCode, RO, VarType::Text,
+        property("AreaCode", linedeck::AreaCode, RO, VarType::Text,
                  "Read Only: Current Location Area Code"),
-        method("MakeCall", dispid::MakeCall,
+        method("MakeCall", linedeck::MakeCall,
                {param("CountryCode", VarType::Text), param("AreaCode", VarType::Text),
                 param("Number", VarType::Text), param("TranslateNumber", VarType::Bool)},
                VarType::Text, "Dials the Number, Translated by Location Properties if specified"),
-        property("LocalPhone", dispid::LocalPhone, RW, VarType::Int32,
+        property("LocalPhone", linedeck::LocalPhone, RW, VarType::Int32,
                  "Sets or Returns current status of local phone. Off, Mic On, Speaker On, Mic & "
                  "Speaker On",
                  "rDevState"),
-        property("SpeakerPhone", dispid::SpeakerPhone, RW, VarType::Int32,
+        property("SpeakerPhone", linedeck::SpeakerPhone, RW, VarType::Int32,
                  "Sets or Returns current status of Speaker Phone. Off, Mic On, Speaker On, Mic & "
                  "Speaker On",
                  "rDevState"),
-        property("SpeakerVolume", dispid::SpeakerVolume, RW, VarType::Int32,
+        property("SpeakerVolume", linedeck::SpeakerVolume, RW, VarType::Int32,
                  "Sets or Returns Speaker Phone Volume "),
-        property("MicGain", dispid::MicGain, RW, VarType::Int32,
+        property("MicGain", linedeck::MicGain, RW, VarType::Int32,
                  "Sets or Returns Speaker Phone Mic Gain"),
-        property("NumberOfLocations", dispid::NumberOfLocations, RO, VarType::Int32,
+        property("NumberOfLocations", linedeck::NumberOfLocations, RO, VarType::Int32,
                  "Read Only: Gets Number ofAvailable Locations"),
-        property("CurrentLocationID", dispid::CurrentLocationID, RW, VarType::Int32,
+        property("CurrentLocationID", linedeck::CurrentLocationID, RW, VarType::Int32,
                  "Sets or Gets the Current Location "),
-        method("GetLocationName", dispid::GetLocationName, {param("LocationID", VarType::Int32)},
+        method("GetLocationName", linedeck::GetLocationName, {param("LocationID", VarType::Int32)},
                VarType::Text, "Gets the Location Name for the Specified LocationID"),
-        method("ShowLocationDialog", dispid::ShowLocationDialog, {owner}, std::nullopt,
+        method("ShowLocationDialog", linedeck::ShowLocationDialog, {owner}, std::nullopt,
                "Pop's up the standard Location Dialog"),
-        method("ShowModemDialog", dispid::ShowModemDialog, {owner}, std::nullopt,
+        method("ShowModemDialog", linedeck::ShowModemDialog, {owner}, std::nullopt,
                "Pop's up the Device specific Modem Dialog. For unimodemV the Standard Dialog."),
-        method("ShowPhoneDialog", dispid::ShowPhoneDialog, {owner}, std::nullopt,
+        method("ShowPhoneDialog", linedeck::ShowPhoneDialog, {owner}, std::nullopt,
                "Pop's up the Device Specific Phone Dialog. For unimodemV No Dialog. "),
-        method("About", dispid::About, {}, std::nullopt, "Version Info"),
-        method("GetModemCaps", dispid::GetModemCaps, {modemID}, VarType::Int32,
+        method("About", linedeck::About, {}, std::nullopt, "Version Info"),
+        method("GetModemCaps", linedeck::GetModemCaps, {modemID}, VarType::Int32,
                " Gets the Modem Capabilities for the Specified ModemID"),
-        method("GetModemName", dispid::GetModemName, {modemID}, VarType::Text,
+        method("GetModemName", linedeck::GetModemName, {modemID}, VarType::Text,
                "Gets the Modem Name for the Specified ModemID"),
     };
     t.events = {
-        event("HookSwich", dispid::HookSwich, {param("OnHook", VarType::Bool)},
+        event("HookSwich", linedeck::HookSwich, {param("OnHook", VarType::Bool)},
               "Local Phone Hook Switch State Change, OnHook indicates new state"),
-        event("Disconnected", dispid::Disconnected, {}, "Call is Disconnected"),
-        event("Connected", dispid::Connected,
+        event("Disconnected", linedeck::Disconnected, {}, "Call is Disconnected"),
+        event("Connected", linedeck::Connected,
               {param("WavePlayID", VarType::Int32), param("WaveRecordID", VarType::Int32)}, ""),
-        event("DigitReceived", dispid::DigitReceived, {param("Digit", VarType::Text)},
+        event("DigitReceived", linedeck::DigitReceived, {param("Digit", VarType::Text)},
               "Received DTMF Tone, Digit is Ascii Char 0-9, *, #"),
-        event("CallerID", dispid::CallerID,
+        event("CallerID", linedeck::CallerID,
               {param("Number", VarType::Text), param("Name", VarType::Text),
                param("CIDFlags", VarType::Int32)},
               ""),
-        event("IncomingCall", dispid::IncomingCall, {param("RingNumber", VarType::Int32)},
+        event("IncomingCall", linedeck::IncomingCall, {param("RingNumber", VarType::Int32)},
               "Indicates that  ringing has been detected on the telephone line"),
-        event("Error", dispid::Error,
+        event("Error", linedeck::Error,
               {param("ErrNumber", VarType::Int32), param("ErrDescription", VarType::Text)},
               "Error Number as Documentation, Description as Text String."),
     };
@@ -168,10 +171,6 @@ void writeSaved(com::PropertyBag& bag, const SavedKey& saved, std::int32_t value
 }
 
 } // namespace
-
-com::ClassId lineDeckClassId() {
-    return com::ClassId(QStringLiteral("{91ba97da-fe9a-49fa-8eae-f2756d4ab920}"));
-}
 
 const com::TypeInfo& lineDeckTypeInfo() {
     static const com::TypeInfo info = buildTypeInfo();
@@ -248,7 +247,7 @@ void LineDeckControl::memberCallEnded() {
 
 void LineDeckControl::requireRunMode() const {
     if (!site_.ambientUserMode())
-        throw common::RuntimeError(com::ErrSetNotPermitted,
+        throw common::RuntimeError(common::ErrSetNotPermitted,
                                    QStringLiteral("Can't set property in design mode"));
 }
 
@@ -256,7 +255,7 @@ void LineDeckControl::addReadOnly(com::DispId id, com::DispatchTable::Handler ge
     table_.addGetter(id, std::move(getter));
     table_.addSetter(id, [this](const Variant&) {
         requireRunMode();
-        throw common::RuntimeError(com::ErrNotSupportedAtRunTime,
+        throw common::RuntimeError(common::ErrNotSupportedAtRunTime,
                                    QStringLiteral("Property is read-only"));
     });
 }
@@ -280,72 +279,72 @@ void LineDeckControl::buildTable() {
     const auto int32 = [](std::int32_t v) { return Variant::int32(v); };
     const auto text = [](const QString& v) { return Variant::text(v); };
 
-    addReadOnly(dispid::NumberOfModems, [&d, int32](Args&) { return int32(d.NumberOfModems()); });
-    table_.addMethod(dispid::OpenModem, 3, [&d](Args& a) {
+    addReadOnly(linedeck::NumberOfModems, [&d, int32](Args&) { return int32(d.NumberOfModems()); });
+    table_.addMethod(linedeck::OpenModem, 3, [&d](Args& a) {
         d.OpenModem(a[0].toInt32(), a[1].toBool(), a[2].toBool());
         return Variant();
     });
-    table_.addMethod(dispid::OpenPhone, 0, [&d](Args&) {
+    table_.addMethod(linedeck::OpenPhone, 0, [&d](Args&) {
         d.OpenPhone();
         return Variant();
     });
-    addReadOnly(dispid::ModemID, [&d, int32](Args&) { return int32(d.ModemID()); });
-    table_.addMethod(dispid::Answer, 0, [&d](Args&) {
+    addReadOnly(linedeck::ModemID, [&d, int32](Args&) { return int32(d.ModemID()); });
+    table_.addMethod(linedeck::Answer, 0, [&d](Args&) {
         d.Answer();
         return Variant();
     });
-    table_.addMethod(dispid::Hangup, 0, [&d](Args&) {
+    table_.addMethod(linedeck::Hangup, 0, [&d](Args&) {
         d.Hangup();
         return Variant();
     });
-    addReadOnly(dispid::CountryCode, [&d, text](Args&) { return text(d.CountryCode()); });
-    addReadOnly(dispid::AreaCode, [&d, text](Args&) { return text(d.AreaCode()); });
-    table_.addMethod(dispid::MakeCall, 4, [&d, text](Args& a) {
+    addReadOnly(linedeck::CountryCode, [&d, text](Args&) { return text(d.CountryCode()); });
+    addReadOnly(linedeck::AreaCode, [&d, text](Args&) { return text(d.AreaCode()); });
+    table_.addMethod(linedeck::MakeCall, 4, [&d, text](Args& a) {
         return text(d.MakeCall(a[0].toText(), a[1].toText(), a[2].toText(), a[3].toBool()));
     });
     addStoredProperty(
-        dispid::LocalPhone, &Saved::LocalPhone,
+        linedeck::LocalPhone, &Saved::LocalPhone,
         [&d, int32](Args&) { return int32(static_cast<std::int32_t>(d.LocalPhone())); },
         &LineDeck::setLocalPhone);
     addStoredProperty(
-        dispid::SpeakerPhone, &Saved::SpeakerPhone,
+        linedeck::SpeakerPhone, &Saved::SpeakerPhone,
         [&d, int32](Args&) { return int32(static_cast<std::int32_t>(d.SpeakerPhone())); },
         &LineDeck::setSpeakerPhone);
     addStoredProperty(
-        dispid::SpeakerVolume, &Saved::SpeakerVolume,
+        linedeck::SpeakerVolume, &Saved::SpeakerVolume,
         [&d, int32](Args&) { return int32(d.SpeakerVolume()); }, &LineDeck::setSpeakerVolume);
     addStoredProperty(
-        dispid::MicGain, &Saved::MicGain, [&d, int32](Args&) { return int32(d.MicGain()); },
+        linedeck::MicGain, &Saved::MicGain, [&d, int32](Args&) { return int32(d.MicGain()); },
         &LineDeck::setMicGain);
-    addReadOnly(dispid::NumberOfLocations,
+    addReadOnly(linedeck::NumberOfLocations,
                 [&d, int32](Args&) { return int32(d.NumberOfLocations()); });
-    table_.addGetter(dispid::CurrentLocationID,
+    table_.addGetter(linedeck::CurrentLocationID,
                      [&d, int32](Args&) { return int32(d.CurrentLocationID()); });
-    table_.addSetter(dispid::CurrentLocationID, [this, &d](const Variant& value) {
+    table_.addSetter(linedeck::CurrentLocationID, [this, &d](const Variant& value) {
         requireRunMode();
         d.setCurrentLocationID(value.toInt32());
     });
-    table_.addMethod(dispid::GetLocationName, 1,
+    table_.addMethod(linedeck::GetLocationName, 1,
                      [&d, text](Args& a) { return text(d.GetLocationName(a[0].toInt32())); });
-    table_.addMethod(dispid::ShowLocationDialog, 1, [&d](Args& a) {
+    table_.addMethod(linedeck::ShowLocationDialog, 1, [&d](Args& a) {
         d.ShowLocationDialog(a[0].toInt32());
         return Variant();
     });
-    table_.addMethod(dispid::ShowModemDialog, 1, [&d](Args& a) {
+    table_.addMethod(linedeck::ShowModemDialog, 1, [&d](Args& a) {
         d.ShowModemDialog(a[0].toInt32());
         return Variant();
     });
-    table_.addMethod(dispid::ShowPhoneDialog, 1, [&d](Args& a) {
+    table_.addMethod(linedeck::ShowPhoneDialog, 1, [&d](Args& a) {
         d.ShowPhoneDialog(a[0].toInt32());
         return Variant();
     });
-    table_.addMethod(dispid::About, 0, [&d](Args&) {
+    table_.addMethod(linedeck::About, 0, [&d](Args&) {
         d.About();
         return Variant();
     });
-    table_.addMethod(dispid::GetModemCaps, 1,
+    table_.addMethod(linedeck::GetModemCaps, 1,
                      [&d, int32](Args& a) { return int32(d.GetModemCaps(a[0].toInt32())); });
-    table_.addMethod(dispid::GetModemName, 1,
+    table_.addMethod(linedeck::GetModemName, 1,
                      [&d, text](Args& a) { return text(d.GetModemName(a[0].toInt32())); });
 }
 
@@ -357,31 +356,32 @@ void LineDeckControl::raise(com::DispId id, std::vector<Variant> args) {
 }
 
 void LineDeckControl::HookSwich(bool onHook) {
-    raise(dispid::HookSwich, {Variant::boolean(onHook)});
+    raise(linedeck::HookSwich, {Variant::boolean(onHook)});
 }
 
 void LineDeckControl::Disconnected() {
-    raise(dispid::Disconnected, {});
+    raise(linedeck::Disconnected, {});
 }
 
 void LineDeckControl::Connected(std::int32_t wavePlayID, std::int32_t waveRecordID) {
-    raise(dispid::Connected, {Variant::int32(wavePlayID), Variant::int32(waveRecordID)});
+    raise(linedeck::Connected, {Variant::int32(wavePlayID), Variant::int32(waveRecordID)});
 }
 
 void LineDeckControl::DigitReceived(const QString& digit) {
-    raise(dispid::DigitReceived, {Variant::text(digit)});
+    raise(linedeck::DigitReceived, {Variant::text(digit)});
 }
 
 void LineDeckControl::CallerID(const QString& number, const QString& name, std::int32_t cidFlags) {
-    raise(dispid::CallerID, {Variant::text(number), Variant::text(name), Variant::int32(cidFlags)});
+    raise(linedeck::CallerID,
+          {Variant::text(number), Variant::text(name), Variant::int32(cidFlags)});
 }
 
 void LineDeckControl::IncomingCall(std::int32_t ringNumber) {
-    raise(dispid::IncomingCall, {Variant::int32(ringNumber)});
+    raise(linedeck::IncomingCall, {Variant::int32(ringNumber)});
 }
 
 void LineDeckControl::Error(std::int32_t errNumber, const QString& errDescription) {
-    raise(dispid::Error, {Variant::int32(errNumber), Variant::text(errDescription)});
+    raise(linedeck::Error, {Variant::int32(errNumber), Variant::text(errDescription)});
 }
 
 } // namespace voicemodem

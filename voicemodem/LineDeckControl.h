@@ -4,6 +4,7 @@
 // assignment rules of design and run mode, and the saved properties.
 
 #include "platform/com/Com.h"
+#include "platform/com/LineDeckIds.h"
 #include "voicemodem/LineDeck.h"
 
 #include <QString>
@@ -11,42 +12,6 @@
 
 namespace voicemodem {
 
-// Dispatch ids of the members and events.
-namespace dispid {
-inline constexpr platform::com::DispId NumberOfModems = 0x68030029;
-inline constexpr platform::com::DispId OpenModem = 0x60030035;
-inline constexpr platform::com::DispId OpenPhone = 0x60030036;
-inline constexpr platform::com::DispId ModemID = 0x68030028;
-inline constexpr platform::com::DispId Answer = 0x60030037;
-inline constexpr platform::com::DispId Hangup = 0x60030038;
-inline constexpr platform::com::DispId CountryCode = 0x68030027;
-inline constexpr platform::com::DispId AreaCode = 0x68030026;
-inline constexpr platform::com::DispId MakeCall = 0x60030039;
-inline constexpr platform::com::DispId LocalPhone = 0x68030025;
-inline constexpr platform::com::DispId SpeakerPhone = 0x68030024;
-inline constexpr platform::com::DispId SpeakerVolume = 0x68030023;
-inline constexpr platform::com::DispId MicGain = 0x68030022;
-inline constexpr platform::com::DispId NumberOfLocations = 0x68030021;
-inline constexpr platform::com::DispId CurrentLocationID = 0x68030020;
-inline constexpr platform::com::DispId GetLocationName = 0x6003003A;
-inline constexpr platform::com::DispId ShowLocationDialog = 0x6003003B;
-inline constexpr platform::com::DispId ShowModemDialog = 0x6003003C;
-inline constexpr platform::com::DispId ShowPhoneDialog = 0x6003003D;
-inline constexpr platform::com::DispId About = platform::com::DispIdAboutBox;
-inline constexpr platform::com::DispId GetModemCaps = 0x6003003E;
-inline constexpr platform::com::DispId GetModemName = 0x6003003F;
-
-inline constexpr platform::com::DispId HookSwich = 1;
-inline constexpr platform::com::DispId Disconnected = 2;
-inline constexpr platform::com::DispId DigitReceived = 3;
-inline constexpr platform::com::DispId CallerID = 4;
-inline constexpr platform::com::DispId IncomingCall = 5;
-inline constexpr platform::com::DispId Error = 6;
-inline constexpr platform::com::DispId Connected = 7;
-} // namespace dispid
-
-platform::com::ClassId lineDeckClassId();
-inline constexpr char LineDeckProgId[] = "TelvaroS.LineDeck";
 const platform::com::TypeInfo& lineDeckTypeInfo();
 
 class LineDeckControl final : public platform::com::Control, private LineDeckEvents {

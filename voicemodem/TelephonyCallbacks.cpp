@@ -57,7 +57,8 @@ void TelephonyCallbacks::lineMessage(std::uint32_t hDevice, std::uint32_t dwMess
         break;
     case tel::LINE_MONITORDIGITS:
         if (dwParam1 > 0xFF)
-            throw common::RuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
+            throw common::RuntimeError(common::ErrInvalidCall,
+                                       QStringLiteral("Invalid procedure call or argument"));
         // Touch tones only; any other character a line reports is noise.
         if (!QByteArrayView("0123456789*#ABCD").contains(static_cast<char>(dwParam1)))
             break;

@@ -1,8 +1,11 @@
 #include "voicemodem/TelephonyState.h"
 
+#include "platform/com/LineDeckIds.h"
+
 namespace voicemodem {
 
 namespace tel = platform::telephony;
+namespace caps = platform::com::linedeck::caps;
 
 std::uint32_t hookSwitchModeFor(std::int32_t state) {
     switch (state) {

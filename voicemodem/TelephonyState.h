@@ -38,17 +38,6 @@ struct ModemInfo {
     std::int32_t WaveRecordID = 0;
 };
 
-// Capability bits of a modem as GetModemCaps reports them.
-namespace caps {
-inline constexpr std::int32_t Voice = 1;
-inline constexpr std::int32_t WaveFormat = 2;
-inline constexpr std::int32_t Handset = 4;
-inline constexpr std::int32_t Speaker = 8;
-inline constexpr std::int32_t VolumeGain = 16;
-inline constexpr std::int32_t HookEvents = 32;
-inline constexpr std::int32_t DTMF = 64;
-inline constexpr std::int32_t CallerID = 128;
-} // namespace caps
 std::int32_t capabilityBits(const ModemInfo& modem);
 
 struct LocationInfo {

@@ -7,10 +7,6 @@
 
 namespace platform::audio {
 
-namespace {
-constexpr int ErrBufferNotOut = 5;
-} // namespace
-
 GsmSoundInput::GsmSoundInput(Source source) : source_(std::move(source)) {}
 
 GsmSoundInput::~GsmSoundInput() {
@@ -215,7 +211,7 @@ QByteArray GsmSoundInput::bufferData(int buffer) const {
 void GsmSoundInput::handBack(int buffer) {
     std::lock_guard lock(mutex_);
     if (!open_ || buffer < 0 || buffer >= SoundInputBuffers || !out_[buffer])
-        throw common::RuntimeError(ErrBufferNotOut, QStringLiteral("Buffer is not out"));
+        throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("Buffer is not out"));
     out_[buffer] = false;
     queued_.push_back(buffer);
 }

@@ -185,7 +185,8 @@ QByteArray EspeakSynthesizer::synthesize(const QString& text, int volume, int ra
                                              espeakCHARS_UTF8, nullptr, nullptr);
     collecting = nullptr;
     if (result != EE_OK)
-        throw common::RuntimeError(5, QStringLiteral("The speech engine could not speak the text"));
+        throw common::RuntimeError(common::ErrInvalidCall,
+                                   QStringLiteral("The speech engine could not speak the text"));
 
     QByteArray pcm(static_cast<qsizetype>(samples.size()) * 2, Qt::Uninitialized);
     for (std::size_t i = 0; i < samples.size(); ++i)

@@ -16,7 +16,6 @@ namespace platform::capture {
 
 namespace {
 
-constexpr int ErrUnavailable = 5;
 constexpr int FirstFrameWaitMs = 3000;
 constexpr int TestPatternRate = 15;
 
@@ -24,7 +23,7 @@ const char RawVideo[] = "video/x-raw";
 const char JpegVideo[] = "image/jpeg";
 
 [[noreturn]] void unavailable() {
-    throw common::RuntimeError(ErrUnavailable,
+    throw common::RuntimeError(common::ErrInvalidCall,
                                QStringLiteral("Video Capture device is not available"));
 }
 
@@ -374,7 +373,7 @@ public:
             filter = captureDevice(*d);
         }
         if (!gst_bin_add(GST_BIN(pipeline_), filter->bin()))
-            throw common::RuntimeError(ErrUnavailable,
+            throw common::RuntimeError(common::ErrInvalidCall,
                                        QStringLiteral("The filter cannot be added"));
         filters_.push_back(std::move(filter));
         return filters_.back().get();
@@ -385,24 +384,27 @@ public:
         GstFilter* to = filterOf(input);
         if (!from || !to || output->Direction() != PinDirection::Output ||
             input->Direction() != PinDirection::Input)
-            throw common::RuntimeError(ErrUnavailable, QStringLiteral("The pins cannot connect"));
+            throw common::RuntimeError(common::ErrInvalidCall,
+                                       QStringLiteral("The pins cannot connect"));
         GstPad* out = static_cast<GstPin*>(output)->pad();
         GstPad* in = static_cast<GstPin*>(input)->pad();
         if (gst_pad_link(out, in) != GST_PAD_LINK_OK)
-            throw common::RuntimeError(ErrUnavailable, QStringLiteral("The pins cannot connect"));
+            throw common::RuntimeError(common::ErrInvalidCall,
+                                       QStringLiteral("The pins cannot connect"));
     }
 
     std::shared_ptr<StillGrabber> AttachStillGrabber(CaptureFilter* sampleGrabber) override {
         auto* filter = owned(sampleGrabber);
         if (!filter || filter->kind() != FilterKind::SampleGrabber)
-            throw common::RuntimeError(ErrUnavailable,
+            throw common::RuntimeError(common::ErrInvalidCall,
                                        QStringLiteral("Not a sample grabber of this graph"));
         return std::make_shared<GstStillGrabber>(runtime_, state_);
     }
 
     VideoWindow& videoWindow() override {
         if (!window_)
-            throw common::RuntimeError(ErrUnavailable, QStringLiteral("The video window is gone"));
+            throw common::RuntimeError(common::ErrInvalidCall,
+                                       QStringLiteral("The video window is gone"));
         return *window_;
     }
 
@@ -485,7 +487,7 @@ public:
     void SavePinConfiguration(CapturePin* pin, const QString& path) override {
         GstFilter* own = filterOf(pin);
         if (!own || own->kind() != FilterKind::Device || !own->formatFilter)
-            throw common::RuntimeError(ErrUnavailable, QStringLiteral("Not a capture pin"));
+            throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("Not a capture pin"));
         GstCaps* caps = nullptr;
         g_object_get(own->formatFilter, "caps", &caps, nullptr);
         gchar* text = caps ? gst_caps_to_string(caps) : g_strdup("ANY");
@@ -496,7 +498,8 @@ public:
                              file.write(QByteArray(text) + '\n') >= 0 && file.flush();
         g_free(text);
         if (!written)
-            throw common::RuntimeError(75, QStringLiteral("Path/File access error"));
+            throw common::RuntimeError(common::ErrPathFileAccess,
+                                       QStringLiteral("Path/File access error"));
     }
 
 private:
@@ -547,7 +550,7 @@ private:
         }
         if (!source) {
             gst_object_unref(gst_object_ref_sink(bin));
-            throw common::RuntimeError(ErrUnavailable,
+            throw common::RuntimeError(common::ErrInvalidCall,
                                        QStringLiteral("Video Capture device is not available"));
         }
         GstElement* format = gst::makeElement("capsfilter");
@@ -604,7 +607,7 @@ private:
         GstElement* format = gst::makeElement("capsfilter");
         if (!convert) {
             gst_object_unref(gst_object_ref_sink(format));
-            throw common::RuntimeError(ErrUnavailable,
+            throw common::RuntimeError(common::ErrInvalidCall,
                                        QStringLiteral("The video element videoconvert is not "
                                                       "installed"));
         }

@@ -135,7 +135,8 @@ std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo
     if ((pixels != GST_VIDEO_FORMAT_BGR && pixels != GST_VIDEO_FORMAT_BGRx &&
          pixels != GST_VIDEO_FORMAT_xRGB) ||
         !gst_video_frame_map(&frame, &format, buffer, GST_MAP_READ))
-        throw common::RuntimeError(5, QStringLiteral("The video frame cannot be read"));
+        throw common::RuntimeError(common::ErrInvalidCall,
+                                   QStringLiteral("The video frame cannot be read"));
     const int width = GST_VIDEO_FRAME_WIDTH(&frame);
     const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
     const int sourceStride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);

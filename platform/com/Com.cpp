@@ -49,7 +49,7 @@ std::int16_t Variant::toInt16() const {
         return common::toInt16(text_);
     const std::int32_t value = toInt32();
     if (value < INT16_MIN || value > INT16_MAX)
-        throw common::RuntimeError(ErrOverflow, QStringLiteral("Overflow"));
+        throw common::RuntimeError(common::ErrOverflow, QStringLiteral("Overflow"));
     return static_cast<std::int16_t>(value);
 }
 
@@ -61,7 +61,7 @@ bool Variant::toBool() const {
         if (t.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
             return false;
         if (!common::IsNumeric(t))
-            throw common::RuntimeError(ErrTypeMismatch, QStringLiteral("Type mismatch"));
+            throw common::RuntimeError(common::ErrTypeMismatch, QStringLiteral("Type mismatch"));
         return common::Val(t) != 0;
     }
     return toInt32() != 0;
@@ -177,16 +177,16 @@ std::int32_t DispatchTable::invoke(DispId id, InvokeKind kind, std::vector<Varia
         // is not supported at all.
         for (const auto& [key, entry] : entries_)
             if (key.first == id)
-                return ErrWrongArguments;
-        return ErrNoSuchMember;
+                return common::ErrWrongArguments;
+        return common::ErrNoSuchMember;
     }
     if (static_cast<int>(args.size()) != it->second.argCount)
-        return ErrWrongArguments;
+        return common::ErrWrongArguments;
     try {
         Variant value = it->second.handler(args);
         if (result)
             *result = std::move(value);
-        return ErrNone;
+        return common::ErrNone;
     } catch (const common::RuntimeError& error) {
         return error.number();
     }

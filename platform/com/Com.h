@@ -8,6 +8,8 @@
 // C++ runtime in one process. Each side frees only what it made: a control is released through
 // the factory that created it, never deleted by the host.
 
+#include "common/ErrorNumbers.h"
+
 #include <QString>
 #include <QUuid>
 #include <cstdint>
@@ -24,18 +26,6 @@ namespace platform::com {
 
 using ClassId = QUuid;
 using DispId = std::int32_t;
-
-// Run-time error numbers a failed call returns.
-inline constexpr std::int32_t ErrNone = 0;
-inline constexpr std::int32_t ErrInvalidCall = 5;
-inline constexpr std::int32_t ErrOverflow = 6;
-inline constexpr std::int32_t ErrSubscript = 9;
-inline constexpr std::int32_t ErrTypeMismatch = 13;
-inline constexpr std::int32_t ErrNotSupportedAtRunTime = 382;
-inline constexpr std::int32_t ErrSetNotPermitted = 387;
-inline constexpr std::int32_t ErrCannotCreate = 429;
-inline constexpr std::int32_t ErrNoSuchMember = 438;
-inline constexpr std::int32_t ErrWrongArguments = 450;
 
 // The standard about-box member id.
 inline constexpr DispId DispIdAboutBox = -552;

@@ -21,7 +21,8 @@ std::map<QString, void*>& loadedLibraries() {
 }
 
 [[noreturn]] void cannotCreate(const QString& reason) {
-    throw common::RuntimeError(ErrCannotCreate, QStringLiteral("Can't create object: ") + reason);
+    throw common::RuntimeError(common::ErrCannotCreate,
+                               QStringLiteral("Can't create object: ") + reason);
 }
 
 bool ownedByUserOrRoot(const struct stat& st) {

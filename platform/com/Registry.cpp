@@ -138,22 +138,20 @@ Registry registryAt(const char* registryPath) {
     return registryPath ? Registry(QString::fromLocal8Bit(registryPath)) : Registry();
 }
 
-// "Error accessing the system registry"
-constexpr std::int32_t ErrRegistryAccess = 335;
-
 } // namespace
 
 std::int32_t registerServer(const char* registryPath, const ClassId& classId, const QString& progId,
                             const void* addressInLibrary) {
     const QString path = libraryPathOf(addressInLibrary);
     if (path.isEmpty())
-        return ErrRegistryAccess;
-    return registryAt(registryPath).add(RegistryEntry{classId, progId, path}) ? ErrNone
-                                                                              : ErrRegistryAccess;
+        return common::ErrRegistryAccess;
+    return registryAt(registryPath).add(RegistryEntry{classId, progId, path})
+               ? common::ErrNone
+               : common::ErrRegistryAccess;
 }
 
 std::int32_t unregisterServer(const char* registryPath, const ClassId& classId) {
-    return registryAt(registryPath).remove(classId) ? ErrNone : ErrRegistryAccess;
+    return registryAt(registryPath).remove(classId) ? common::ErrNone : common::ErrRegistryAccess;
 }
 
 } // namespace platform::com

@@ -12,10 +12,6 @@ namespace platform::net {
 
 namespace {
 
-constexpr int ErrNoPendingRequest = 10038;
-constexpr int ErrListenFailed = 10048;
-constexpr int ErrNotConnected = 10057;
-
 // Requests waiting to be accepted, by id, across all listening sockets (a request may be
 // accepted by another socket than the one that listens). The listener owns the sockets.
 struct PendingRequests {
@@ -98,7 +94,7 @@ void TcpStreamSocket::listen() {
     if (!server_->listen(bindAddress_, static_cast<quint16>(localPort_))) {
         const QString why = server_->errorString();
         releaseServer();
-        throw common::RuntimeError(ErrListenFailed, why);
+        throw common::RuntimeError(common::ErrAddressInUse, why);
     }
     connect(server_, &QTcpServer::newConnection, this, &TcpStreamSocket::takeNewConnections);
 }
@@ -114,7 +110,8 @@ void TcpStreamSocket::takeNewConnections() {
 void TcpStreamSocket::accept(SocketId id) {
     QTcpSocket* socket = pendingRequests().take(id);
     if (!socket)
-        throw common::RuntimeError(ErrNoPendingRequest, QStringLiteral("No such connection"));
+        throw common::RuntimeError(common::ErrNoPendingRequest,
+                                   QStringLiteral("No such connection"));
     releaseServer();
     releaseConnection();
     socket->setParent(this);
@@ -259,9 +256,10 @@ QByteArray TcpStreamSocket::read(qint64 maxBytes) {
 
 void TcpStreamSocket::write(const QByteArray& bytes) {
     if (!isConnected() || outputStopped_)
-        throw common::RuntimeError(ErrNotConnected, QStringLiteral("Socket is not connected"));
+        throw common::RuntimeError(common::ErrNotConnected,
+                                   QStringLiteral("Socket is not connected"));
     if (socket_->write(bytes) != bytes.size())
-        throw common::RuntimeError(ErrNotConnected, socket_->errorString());
+        throw common::RuntimeError(common::ErrNotConnected, socket_->errorString());
 }
 
 } // namespace platform::net

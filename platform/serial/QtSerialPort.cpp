@@ -39,12 +39,12 @@ QtSerialPort::~QtSerialPort() {
 
 void QtSerialPort::open() {
     if (port_->isOpen())
-        throw common::RuntimeError(ErrPortOpen, QStringLiteral("Port already open"));
+        throw common::RuntimeError(common::ErrPortOpen, QStringLiteral("Port already open"));
     if (commPort() < 1 || commPort() > 16)
-        throw common::RuntimeError(ErrInvalidPropertyValue, QStringLiteral("Invalid port number"));
+        throw common::RuntimeError(common::ErrInvalidValue, QStringLiteral("Invalid port number"));
     port_->setPortName(store_ ? portDeviceName(*store_, commPort()) : devicePath_);
     if (!port_->open(QIODevice::ReadWrite))
-        throw common::RuntimeError(ErrPortNotOpen, port_->errorString());
+        throw common::RuntimeError(common::ErrPortNotOpen, port_->errorString());
     port_->setFlowControl(QSerialPort::NoFlowControl);
     applySettings();
     applyDtr(dtrEnable());
@@ -63,9 +63,9 @@ bool QtSerialPort::isOpen() const {
 
 void QtSerialPort::output(const QByteArray& bytes) {
     if (!port_->isOpen())
-        throw common::RuntimeError(ErrPortNotOpen, QStringLiteral("Port not open"));
+        throw common::RuntimeError(common::ErrPortNotOpen, QStringLiteral("Port not open"));
     if (port_->write(bytes) != bytes.size())
-        throw common::RuntimeError(ErrPortNotOpen, port_->errorString());
+        throw common::RuntimeError(common::ErrPortNotOpen, port_->errorString());
 }
 
 void QtSerialPort::applySettings() {

@@ -9,7 +9,7 @@ namespace platform::serial {
 namespace {
 
 [[noreturn]] void invalidSettings() {
-    throw common::RuntimeError(ErrInvalidPropertyValue, QStringLiteral("Invalid property value"));
+    throw common::RuntimeError(common::ErrInvalidValue, QStringLiteral("Invalid property value"));
 }
 
 int positiveNumber(const QString& text) {

@@ -16,13 +16,9 @@ struct LineSettings {
     int stopBitsTimesTwo = 2;
 };
 
-// Reads "baud,parity,data,stop"; throws common::RuntimeError ErrInvalidPropertyValue when the
+// Reads "baud,parity,data,stop"; throws common::RuntimeError ErrInvalidValue when the
 // text is not such a setting.
 LineSettings parseLineSettings(const QString& text);
-
-inline constexpr int ErrInvalidPropertyValue = 380;
-inline constexpr int ErrPortNotOpen = 8002;
-inline constexpr int ErrPortOpen = 8005;
 
 // A serial port without handshaking. Received bytes wait in the port's input FIFO; the receive
 // handler runs once per received byte (one receive step), and each step reads with input().

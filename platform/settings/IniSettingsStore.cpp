@@ -16,11 +16,10 @@
 namespace platform::settings {
 
 namespace {
-constexpr int ErrPathFileAccess = 75;
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 [[noreturn]] void failAccess(const QString& what) {
-    throw common::RuntimeError(ErrPathFileAccess, what);
+    throw common::RuntimeError(common::ErrPathFileAccess, what);
 }
 
 QString systemReason(int error) {

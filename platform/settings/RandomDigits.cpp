@@ -8,7 +8,7 @@ namespace platform::settings {
 
 QString randomDecimalDigits(int count) {
     if (sodium_init() < 0)
-        throw common::RuntimeError(5, QStringLiteral("No random source"));
+        throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("No random source"));
     QString digits;
     digits.reserve(count);
     for (int i = 0; i < count; ++i)

@@ -8,11 +8,11 @@ namespace platform::settings::secretbox {
 
 namespace {
 const QString Mark = QStringLiteral("enc1:");
-constexpr int ErrInvalidKey = 5;
 
 void ensureSodium() {
     if (sodium_init() < 0)
-        throw common::RuntimeError(ErrInvalidKey, QStringLiteral("Secret protection unavailable"));
+        throw common::RuntimeError(common::ErrInvalidCall,
+                                   QStringLiteral("Secret protection unavailable"));
 }
 } // namespace
 
@@ -32,7 +32,8 @@ QByteArray newKey() {
 QString protect(const QString& plain, const QByteArray& key) {
     ensureSodium();
     if (key.size() != KeySize)
-        throw common::RuntimeError(ErrInvalidKey, QStringLiteral("Secret key of the wrong size"));
+        throw common::RuntimeError(common::ErrInvalidCall,
+                                   QStringLiteral("Secret key of the wrong size"));
     QByteArray message = plain.toUtf8();
     QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(),
                       Qt::Uninitialized);

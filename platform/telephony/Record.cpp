@@ -6,10 +6,6 @@
 
 namespace platform::telephony {
 
-namespace {
-constexpr int ErrSubscript = 9;
-}
-
 Record::Record(std::uint32_t size) : bytes_(static_cast<qsizetype>(size), '\0') {
     if (size >= 4)
         setWord(0, size);
@@ -24,7 +20,7 @@ Record Record::fromBytes(const QByteArray& bytes) {
 void Record::check(std::size_t offset, std::size_t length) const {
     const std::size_t size = static_cast<std::size_t>(bytes_.size());
     if (offset > size || length > size - offset)
-        throw common::RuntimeError(ErrSubscript, QStringLiteral("Subscript out of range"));
+        throw common::RuntimeError(common::ErrSubscript, QStringLiteral("Subscript out of range"));
 }
 
 std::uint32_t Record::word(std::size_t offset) const {

@@ -90,7 +90,8 @@ void Service::ensureConfigured() {
 Provider& Service::provider() {
     ensureConfigured();
     if (!provider_)
-        throw common::RuntimeError(429, QStringLiteral("No telephony provider"));
+        throw common::RuntimeError(common::ErrCannotCreate,
+                                   QStringLiteral("No telephony provider"));
     return *provider_;
 }
 

@@ -15,9 +15,13 @@ namespace platform::telephony {
 
 namespace {
 
+// Fields are wide enough for a device named by id, and so the dialog for its title.
+const QString WidestField = QStringLiteral("/dev/serial/by-id/usb-Voice_Modem_Maker-if00");
+
 QLineEdit* addField(QFormLayout& form, const QString& label, const char* name) {
     auto* edit = new QLineEdit(form.parentWidget());
     edit->setObjectName(QLatin1String(name));
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(WidestField));
     form.addRow(label, edit);
     return edit;
 }

@@ -1,6 +1,7 @@
 // An incoming call over an emulated AT voice modem, in real time, through the call controller,
 // its host form, the registered voice-modem library and the atmodem provider.
 
+#include "LineFixture.h"
 #include "PumpUntil.h"
 #include "VoiceModemEmulator.h"
 
@@ -12,8 +13,9 @@
 #include "platform/telephony/AtModemProvider.h"
 #include "platform/telephony/Service.h"
 #include "platform/telephony/SimProvider.h"
+#include "tests/support/EmulatedModemProvider.h"
+#include "tests/support/TelvaroRegistry.h"
 
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
@@ -24,46 +26,13 @@ namespace {
 
 namespace tel = platform::telephony;
 
-class CallLog : public CallEvents {
-public:
-    void KeyPress(const QString& digit) override {
-        log << "KeyPress " + digit;
-        if (onKey)
-            onKey(digit);
-    }
-    void Logging(const QString& text) override { log << text; }
-    void ShowMess(const QString& text) override { log << text; }
-    void Counter(std::int16_t, std::int16_t) override {}
-    std::string text() const { return log.join(QStringLiteral(" | ")).toStdString(); }
-    QStringList log;
-    std::function<void(const QString&)> onKey;
-};
-
-class AtModemLineTest : public ::testing::Test {
+class AtModemLineTest : public testsupport::TelvaroRegistryTest {
 protected:
-    static void SetUpTestSuite() {
-        registryDir = new QTemporaryDir;
-        ASSERT_TRUE(registryDir->isValid());
-        registryPath = registryDir->filePath(QStringLiteral("components.ini"));
-        QProcess tool;
-        tool.start(QStringLiteral(TAVIX_REGSVR_PATH), {QStringLiteral("--registry"), registryPath,
-                                                       QStringLiteral(TELVARO_LIBRARY_PATH)});
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete registryDir;
-        registryDir = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QSettings file(dir.filePath(QStringLiteral("telephony.ini")), QSettings::IniFormat);
-        file.setValue(QStringLiteral("provider"), QStringLiteral("atmodem"));
-        file.setValue(QStringLiteral("modem0/device"), modem.devicePath());
-        file.setValue(QStringLiteral("modem0/name"), QStringLiteral("Emulated Voice Modem"));
-        file.sync();
-        ASSERT_TRUE(tel::atModemProvider().configure(file));
-        tel::svc().useProvider(tel::atModemProvider());
+        ASSERT_TRUE(testsupport::useEmulatedModem(file, modem.devicePath(),
+                                                  QStringLiteral("Emulated Voice Modem")));
     }
     void TearDown() override {
         phone.reset();
@@ -80,21 +49,12 @@ protected:
             10000);
     }
 
-    static inline QTemporaryDir* registryDir = nullptr;
-    static inline QString registryPath;
     QTemporaryDir dir;
     VoiceModemEmulator modem;
     platform::runtime::QtRuntime runtime;
     CallLog events;
-    std::unique_ptr<ClsPhoneControl> phone = std::make_unique<ClsPhoneControl>(PhoneControlServices{
-        runtime,
-        [this] { return std::make_unique<frmVoiceModem>(runtime, registryPath); },
-        [this] {
-            return std::make_unique<platform::audio::PacedSpeech>(
-                runtime, std::make_unique<platform::audio::EspeakSynthesizer>());
-        },
-        [this](std::int32_t waveOutID) { return openCallWaveOut(runtime, waveOutID); },
-    });
+    std::unique_ptr<ClsPhoneControl> phone =
+        std::make_unique<ClsPhoneControl>(lineServices(runtime, registryPath()));
 };
 
 TEST_F(AtModemLineTest, ACallerEntersTheCodeUsesTheMenuAndHashSaysGoodByeThenHangsUp) {

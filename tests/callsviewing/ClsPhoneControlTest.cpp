@@ -185,11 +185,31 @@ struct CodeRow {
 
 TEST_F(PhoneControlTest, IncomingCallAccessCodeTable) {
     const CodeRow rows[] = {
-        {"four digits and #", "6091", {"6", "0", "9", "1", "#"}, true, 0},
-        {"five digits without #", "60912", {"6", "0", "9", "1", "2"}, true, 0},
-        {"letters ignore case", "12ab", {"1", "2", "A", "B", "#"}, true, 0},
-        {"wrong five digits count once", "6091", {"1", "2", "3", "4", "5"}, false, 1},
-        {"empty code admits nobody", "", {"#"}, false, 1},
+        {.name = "four digits and #",
+         .password = "6091",
+         .digits = {"6", "0", "9", "1", "#"},
+         .accepted = true,
+         .wrong = 0},
+        {.name = "five digits without #",
+         .password = "60912",
+         .digits = {"6", "0", "9", "1", "2"},
+         .accepted = true,
+         .wrong = 0},
+        {.name = "letters ignore case",
+         .password = "12ab",
+         .digits = {"1", "2", "A", "B", "#"},
+         .accepted = true,
+         .wrong = 0},
+        {.name = "wrong five digits count once",
+         .password = "6091",
+         .digits = {"1", "2", "3", "4", "5"},
+         .accepted = false,
+         .wrong = 1},
+        {.name = "empty code admits nobody",
+         .password = "",
+         .digits = {"#"},
+         .accepted = false,
+         .wrong = 1},
     };
     for (const CodeRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -364,10 +384,14 @@ TEST_F(PhoneControlTest, ADialThatFailsAfterMakeCallReturnedEndsTheAttemptAtOnce
         bool voice;
         bool ended;
     } rows[] = {
-        {11, true, true},  // no country code: nothing dialled
-        {12, false, true}, // the dial was refused
-        {13, true, true},  // the modem is in use
-        {14, true, false}, // a failed translation still dials the number as it stands
+        // No country code: nothing dialled.
+        {.error = 11, .voice = true, .ended = true},
+        // The dial was refused.
+        {.error = 12, .voice = false, .ended = true},
+        // The modem is in use.
+        {.error = 13, .voice = true, .ended = true},
+        // A failed translation still dials the number as it stands.
+        {.error = 14, .voice = true, .ended = false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);

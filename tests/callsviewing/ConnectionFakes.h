@@ -17,6 +17,19 @@ struct FakeHost : callsviewing::RemoteViewerHost {
     void ShowMess(const QString& text) override { status.append(text); }
 };
 
+// The main window's listening settings: the port's text, Enable Audio, the key and whether sound
+// input is open.
+struct FakePanel : callsviewing::ListenerPanel {
+    QString port;
+    bool audio = false;
+    bool soundOpen = false;
+    QString password;
+    QString VoipPortText() const override { return port; }
+    bool AudioEnable() const override { return audio; }
+    QString PasswordText() const override { return password; }
+    bool SoundInputOpen() const override { return soundOpen; }
+};
+
 struct FakeCameras : callsviewing::ViewerCameras {
     QByteArray frame;
     int sizeCode = 4;

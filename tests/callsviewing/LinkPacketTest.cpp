@@ -87,13 +87,13 @@ TEST_F(TCPClientSocketTest, DecodesByCommandAndLength) {
         const char* error;
     };
     const Case cases[] = {
-        {255, 3, false, nullptr},
-        {256, 3, true, nullptr},
-        {32767, 3, true, nullptr},
-        {40000, 3, false, "Incoming unknown error"},
-        {9, 0, false, "Incoming unknown error"},
-        {9, 250, false, nullptr},
-        {9, 251, false, "Incoming very long message"},
+        {.command = 255, .payloadSize = 3, .frame = false, .error = nullptr},
+        {.command = 256, .payloadSize = 3, .frame = true, .error = nullptr},
+        {.command = 32767, .payloadSize = 3, .frame = true, .error = nullptr},
+        {.command = 40000, .payloadSize = 3, .frame = false, .error = "Incoming unknown error"},
+        {.command = 9, .payloadSize = 0, .frame = false, .error = "Incoming unknown error"},
+        {.command = 9, .payloadSize = 250, .frame = false, .error = nullptr},
+        {.command = 9, .payloadSize = 251, .frame = false, .error = "Incoming very long message"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "command " << c.command << " size " << c.payloadSize);
@@ -158,7 +158,11 @@ TEST_F(TCPClientSocketTest, MoreThanOneLongestPacketWaitingIsRefusedUnread) {
         int extraBytes;
         size_t delivered;
     };
-    const Case cases[] = {{32, 0, 32}, {32, 1, 0}, {100000, 0, 0}};
+    const Case cases[] = {
+        {.packets = 32, .extraBytes = 0, .delivered = 32},
+        {.packets = 32, .extraBytes = 1, .delivered = 0},
+        {.packets = 100000, .extraBytes = 0, .delivered = 0},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.packets << " packets and " << c.extraBytes);
         FakeStreamSocket socket;

@@ -19,15 +19,6 @@ namespace {
 
 const QHostAddress loopback(QHostAddress::LocalHost);
 
-struct AudioPanel : ListenerPanel {
-    QString port;
-    bool soundOpen = false;
-    QString VoipPortText() const override { return port; }
-    bool AudioEnable() const override { return true; }
-    QString PasswordText() const override { return {}; }
-    bool SoundInputOpen() const override { return soundOpen; }
-};
-
 // Share of the signal's energy at `hz`.
 double toneShare(const std::vector<std::int16_t>& samples, double hz) {
     double s = 0, c = 0, total = 0;
@@ -53,8 +44,9 @@ TEST(LoopbackAudioTest, ViewerHearsTheTestTone) {
     cameras.frame = QByteArray(100, 'j');
     FakeAppliances appliances;
     FakeLog log;
-    AudioPanel panel;
+    FakePanel panel;
     panel.port = QString::number(port);
+    panel.audio = true;
     platform::audio::GsmSoundInput device({"audiotestsrc", 440});
     SoundRecorder recorder(device);
     panel.soundOpen = recorder.OpenWaveIn();

@@ -50,21 +50,14 @@ struct JpegCamera : FakeCameras {
     }
 };
 
-struct Panel : ListenerPanel {
-    QString port;
-    bool audio = true;
-    QString VoipPortText() const override { return port; }
-    bool AudioEnable() const override { return audio; }
-    QString PasswordText() const override { return {}; }
-    bool SoundInputOpen() const override { return true; }
-};
-
 class LoopbackViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         port = freePortPair();
         ASSERT_NE(port, 0);
         panel.port = QString::number(port);
+        panel.audio = true;
+        panel.soundOpen = true;
         ASSERT_TRUE(device.open());
         listener = std::make_unique<RemoteListener>(
             frmVOIP::Dependencies{runtime, host, camera, appliances, log, &recorder}, panel,
@@ -117,7 +110,7 @@ protected:
     JpegCamera camera;
     FakeAppliances appliances;
     FakeLog log;
-    Panel panel;
+    FakePanel panel;
     ScriptedSoundInput device;
     SoundRecorder recorder{device};
     std::unique_ptr<RemoteListener> listener;

@@ -16,20 +16,11 @@ using platform::net::FakeStreamSocket;
 
 namespace {
 
-struct FakePanel : ListenerPanel {
-    QString port = QStringLiteral("6000");
-    bool audio = false;
-    bool soundOpen = false;
-    QString password = QStringLiteral("  pw  ");
-    QString VoipPortText() const override { return port; }
-    bool AudioEnable() const override { return audio; }
-    QString PasswordText() const override { return password; }
-    bool SoundInputOpen() const override { return soundOpen; }
-};
-
 class RemoteListenerTest : public ::testing::Test {
 protected:
     RemoteListenerTest() {
+        panel.port = QStringLiteral("6000");
+        panel.password = QStringLiteral("  pw  ");
         auto service = std::make_unique<FakeStreamSocket>();
         serviceSocket = service.get();
         listener = std::make_unique<RemoteListener>(
@@ -80,9 +71,12 @@ TEST_F(RemoteListenerTest, ListensOnTheVideoPort) {
         int port;
     };
     const Case cases[] = {
-        {QStringLiteral("6000"), true, 6000},   {QStringLiteral("7000x"), true, 7000},
-        {QStringLiteral("6000.5"), true, 6000}, {QStringLiteral("70000"), false, 0},
-        {QStringLiteral("-1"), false, 0},       {QStringLiteral("99999999999"), false, 0},
+        {.text = QStringLiteral("6000"), .listens = true, .port = 6000},
+        {.text = QStringLiteral("7000x"), .listens = true, .port = 7000},
+        {.text = QStringLiteral("6000.5"), .listens = true, .port = 6000},
+        {.text = QStringLiteral("70000"), .listens = false, .port = 0},
+        {.text = QStringLiteral("-1"), .listens = false, .port = 0},
+        {.text = QStringLiteral("99999999999"), .listens = false, .port = 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -193,7 +187,11 @@ TEST_F(RemoteListenerTest, AudioPortOnlyWithSoundInput) {
         bool soundOpen;
         bool opened;
     };
-    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    const Case cases[] = {
+        {.audio = true, .soundOpen = true, .opened = true},
+        {.audio = true, .soundOpen = false, .opened = false},
+        {.audio = false, .soundOpen = true, .opened = false},
+    };
     common::Tick tick = 100000;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.audio << c.soundOpen);

@@ -1,6 +1,8 @@
 // The call controller, its host form and the modem list over the built voice-modem library,
 // registered into a temporary registry, and the sim telephony provider.
 
+#include "LineFixture.h"
+
 #include "callsviewing/ClsPhoneControl.h"
 #include "callsviewing/ClsTAPI.h"
 #include "callsviewing/LineWaveOut.h"
@@ -9,8 +11,8 @@
 #include "platform/audio/Speech.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/telephony/SimProvider.h"
+#include "tests/support/TelvaroRegistry.h"
 
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -55,31 +57,8 @@ public:
     QStringList log;
 };
 
-class RecordingCallEvents : public CallEvents {
-public:
-    void KeyPress(const QString& digit) override { log << "KeyPress " + digit; }
-    void Logging(const QString& text) override { log << text; }
-    void ShowMess(const QString& text) override { log << text; }
-    void Counter(std::int16_t, std::int16_t) override {}
-    QStringList log;
-};
-
-class VoiceModemLineTest : public ::testing::Test {
+class VoiceModemLineTest : public testsupport::TelvaroRegistryTest {
 protected:
-    static void SetUpTestSuite() {
-        registryDir = new QTemporaryDir;
-        ASSERT_TRUE(registryDir->isValid());
-        registryPath = registryDir->filePath(QStringLiteral("components.ini"));
-        QProcess tool;
-        tool.start(QStringLiteral(TAVIX_REGSVR_PATH), {QStringLiteral("--registry"), registryPath,
-                                                       QStringLiteral(TELVARO_LIBRARY_PATH)});
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete registryDir;
-        registryDir = nullptr;
-    }
     void SetUp() override {
         sim().reset();
         sim().recordRequests();
@@ -93,8 +72,6 @@ protected:
             runtime.advance(10);
     }
 
-    static inline QTemporaryDir* registryDir = nullptr;
-    static inline QString registryPath;
     platform::runtime::FakeRuntime runtime;
 };
 
@@ -105,7 +82,7 @@ TEST_F(VoiceModemLineTest, HostFormOpensOnlyVoiceModemsAndDialsOnlyAnOpenOne) {
     data.mediaModes = tel::LINEMEDIAMODE_DATAMODEM;
     addLine(data);
 
-    frmVoiceModem form(runtime, registryPath);
+    frmVoiceModem form(runtime, registryPath());
     EXPECT_FALSE(form.isLoaded());
     EXPECT_EQ(form.MakeCall(QStringLiteral("5550100"), false), NoModemOpenText);
     EXPECT_TRUE(form.isLoaded());
@@ -131,7 +108,7 @@ TEST_F(VoiceModemLineTest, HostFormOpensOnlyVoiceModemsAndDialsOnlyAnOpenOne) {
 
 TEST_F(VoiceModemLineTest, HostFormPassesTheControlsEventsOn) {
     const std::uint32_t line = addLine();
-    frmVoiceModem form(runtime, registryPath);
+    frmVoiceModem form(runtime, registryPath());
     RecordingModemEvents events;
     form.setEvents(&events);
     ASSERT_EQ(form.InitModem(0, true), VoiceModemText);
@@ -193,16 +170,8 @@ double rms(const QByteArray& pcm) {
 
 TEST_F(VoiceModemLineTest, AVoiceCallSpeaksItsMessageIntoTheLine) {
     const std::uint32_t line = addLine();
-    ClsPhoneControl phone(PhoneControlServices{
-        runtime,
-        [this] { return std::make_unique<frmVoiceModem>(runtime, registryPath); },
-        [this] {
-            return std::make_unique<platform::audio::PacedSpeech>(
-                runtime, std::make_unique<platform::audio::EspeakSynthesizer>());
-        },
-        [this](std::int32_t waveOutID) { return openCallWaveOut(runtime, waveOutID); },
-    });
-    RecordingCallEvents events;
+    ClsPhoneControl phone(lineServices(runtime, registryPath()));
+    CallLog events;
     phone.setEvents(&events);
     ASSERT_EQ(phone.InitModem(0, false), VoiceModemText);
     phone.setPhoneNum(QStringLiteral("5550100"));

@@ -73,22 +73,21 @@ public:
 TEST_F(frmVOIPTest, ConnectRequestIsAnsweredWithSizeAudioFlagAndAppliances) {
     struct Case {
         QString request;
-        QList<ViewerAppliances::Appliance> items;
-        bool audioPort;
+        QList<ViewerAppliances::Appliance> items = {};
+        bool audioPort = false;
         QString reply; // empty: no answer
     };
     const Case cases[] = {
-        {QStringLiteral("101"),
-         {{QStringLiteral(" Lamp "), QStringLiteral("05")},
-          {QStringLiteral("Fan"), QStringLiteral("7")}},
-         false,
-         QStringLiteral("140Lamp,Fan,")},
-        {QStringLiteral("101"), {}, false, QStringLiteral("140---")},
-        {QStringLiteral("105"), {}, true, QStringLiteral("141---")},
-        {QStringLiteral("099xyz"), {}, false, QStringLiteral("140---")},
-        {QStringLiteral("1x1"), {}, false, QString()},
+        {.request = QStringLiteral("101"),
+         .items = {{QStringLiteral(" Lamp "), QStringLiteral("05")},
+                   {QStringLiteral("Fan"), QStringLiteral("7")}},
+         .reply = QStringLiteral("140Lamp,Fan,")},
+        {.request = QStringLiteral("101"), .reply = QStringLiteral("140---")},
+        {.request = QStringLiteral("105"), .audioPort = true, .reply = QStringLiteral("141---")},
+        {.request = QStringLiteral("099xyz"), .reply = QStringLiteral("140---")},
+        {.request = QStringLiteral("1x1"), .reply = QString()},
         // The test of the first three characters stops at the viewer's NUL.
-        {QStringLiteral("10"), {}, false, QStringLiteral("140---")},
+        {.request = QStringLiteral("10"), .reply = QStringLiteral("140---")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.toStdString());
@@ -612,13 +611,48 @@ TEST_F(frmVOIPTest, AudioLinkIsTakenOnceFromTheVideoPeerSoonAfterTheReply) {
         bool taken;
     };
     const Case cases[] = {
-        {"before the connect request", false, false, 0, QStringLiteral("127.0.0.7"), false},
-        {"right after the reply", true, true, 0, QStringLiteral("127.0.0.7"), true},
-        {"within the window", true, false, 4000, QStringLiteral("127.0.0.7"), true},
-        {"after the window without the key", true, false, 6000, QStringLiteral("127.0.0.7"), false},
-        {"late while logged in", true, true, 60000, QStringLiteral("127.0.0.7"), true},
-        {"late from another address", true, true, 60000, QStringLiteral("127.0.0.8"), false},
-        {"from another address", true, true, 0, QStringLiteral("127.0.0.8"), false},
+        {.name = "before the connect request",
+         .connectFirst = false,
+         .logIn = false,
+         .afterReplyMs = 0,
+         .from = QStringLiteral("127.0.0.7"),
+         .taken = false},
+        {.name = "right after the reply",
+         .connectFirst = true,
+         .logIn = true,
+         .afterReplyMs = 0,
+         .from = QStringLiteral("127.0.0.7"),
+         .taken = true},
+        {.name = "within the window",
+         .connectFirst = true,
+         .logIn = false,
+         .afterReplyMs = 4000,
+         .from = QStringLiteral("127.0.0.7"),
+         .taken = true},
+        {.name = "after the window without the key",
+         .connectFirst = true,
+         .logIn = false,
+         .afterReplyMs = 6000,
+         .from = QStringLiteral("127.0.0.7"),
+         .taken = false},
+        {.name = "late while logged in",
+         .connectFirst = true,
+         .logIn = true,
+         .afterReplyMs = 60000,
+         .from = QStringLiteral("127.0.0.7"),
+         .taken = true},
+        {.name = "late from another address",
+         .connectFirst = true,
+         .logIn = true,
+         .afterReplyMs = 60000,
+         .from = QStringLiteral("127.0.0.8"),
+         .taken = false},
+        {.name = "from another address",
+         .connectFirst = true,
+         .logIn = true,
+         .afterReplyMs = 0,
+         .from = QStringLiteral("127.0.0.8"),
+         .taken = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

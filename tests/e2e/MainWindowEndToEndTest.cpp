@@ -85,9 +85,9 @@ TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEveryth
     awaitCamera(window);
     engine::cCheck* worker = window.CameraWorker(0);
     ASSERT_NE(worker, nullptr);
-    ASSERT_TRUE(worker->isEnable);
+    ASSERT_TRUE(worker->isEnable());
     EXPECT_EQ(worker->surface().dib_width(), 320);
-    EXPECT_EQ(worker->Camname, QStringLiteral("Camera 1"));
+    EXPECT_EQ(worker->Camname(), QStringLiteral("Camera 1"));
 
     window.Start_Button->click();
     ASSERT_EQ(window.Startnow(), RunCountDown);
@@ -262,7 +262,7 @@ TEST_F(MainWindowEndToEnd, MaskEditorSaysWhenTheProgramFolderCannotBeWritten) {
     ASSERT_TRUE(window.Form_Load());
     window.show();
     awaitCamera(window);
-    ASSERT_TRUE(window.CameraWorker(0)->isEnable);
+    ASSERT_TRUE(window.CameraWorker(0)->isEnable());
     // Where the snapshot would go stands something that takes no file.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("s.bmp")));
     const auto before = dialogs.messageBoxes().size();
@@ -399,10 +399,10 @@ TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSizesThePictureAndKeepsTheMaskOverAR
         awaitCamera(window);
         engine::cCheck* worker = window.CameraWorker(0);
         ASSERT_NE(worker, nullptr);
-        ASSERT_TRUE(worker->isEnable);
+        ASSERT_TRUE(worker->isEnable());
         EXPECT_EQ(worker->surface().dib_width(), 320);
         tick();
-        EXPECT_EQ(worker->DetectStep, 4);
+        EXPECT_EQ(worker->DetectStep(), 4);
         worker->putpstart(10, 20);
         worker->putpend(59, 69);
         maskPath = worker->maskPath();
@@ -427,12 +427,12 @@ TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSizesThePictureAndKeepsTheMaskOverAR
     awaitCamera(window);
     engine::cCheck* worker = window.CameraWorker(0);
     ASSERT_NE(worker, nullptr);
-    ASSERT_TRUE(worker->isEnable);
+    ASSERT_TRUE(worker->isEnable());
     EXPECT_EQ(worker->surface().dib_width(), 320);
     EXPECT_EQ(worker->surface().dib_height(), 240);
     EXPECT_EQ(window.videoWindow()->size(), QSize(176, 144));
     tick();
-    EXPECT_EQ(worker->DetectStep, 8);
+    EXPECT_EQ(worker->DetectStep(), 8);
 
     QFile reread(maskPath);
     ASSERT_TRUE(reread.open(QIODevice::ReadOnly));
@@ -456,7 +456,7 @@ TEST_F(MainWindowEndToEnd, DeviceBoxWithoutACameraSaysSoAndStartWaitsForOne) {
     awaitCamera(window);
     engine::cCheck* worker = window.CameraWorker(0);
     ASSERT_NE(worker, nullptr);
-    ASSERT_TRUE(worker->isEnable);
+    ASSERT_TRUE(worker->isEnable());
     frmSet* form = window.frmSets(0);
     form->show();
     QComboBox* devices = form->Combo3;
@@ -472,20 +472,20 @@ TEST_F(MainWindowEndToEnd, DeviceBoxWithoutACameraSaysSoAndStartWaitsForOne) {
 
     typeAndEnter(QStringLiteral("Nowhere Camera"));
     EXPECT_EQ(devices->count(), listed);
-    EXPECT_FALSE(worker->isEnable);
+    EXPECT_FALSE(worker->isEnable());
     EXPECT_EQ(window.Label5->text(), QStringLiteral("Video Capture device is not available"));
 
     typeAndEnter(QStringLiteral("Test Pattern"));
     ASSERT_TRUE(testsupport::pumpUntil([&] {
         QCoreApplication::processEvents();
         rt.advance(20);
-        return worker->isEnable;
+        return worker->isEnable();
     }));
     EXPECT_EQ(stored(QStringLiteral("cap_driver_index0")), QStringLiteral("Test Pattern"));
 
     devices->setCurrentIndex(listed - 1);
     emit devices->activated(listed - 1);
-    EXPECT_FALSE(worker->isEnable);
+    EXPECT_FALSE(worker->isEnable());
     EXPECT_EQ(stored(QStringLiteral("cap_driver_index0")), QStringLiteral("Not Available"));
     EXPECT_EQ(window.Label5->text(), QStringLiteral("No camera is connected"));
     EXPECT_EQ(devices->count(), listed);
@@ -531,7 +531,7 @@ TEST_F(MainWindowEndToEnd, AlarmLightsTheAlertLampAndWritesNoClip) {
         tick();
     ASSERT_EQ(lamp->lamp(), QStringLiteral("WREC")) << "the moving ball raised no alarm";
     EXPECT_NE(worker->getStatus(), engine::cCheck::ActionsRunning);
-    EXPECT_FALSE(worker->isRecordVideo);
+    EXPECT_FALSE(worker->isRecordVideo());
     EXPECT_FALSE(window.ControlTab().isEnabled());
     const QColor lit = shownHsv();
     EXPECT_LT(std::min(lit.hue(), 360 - lit.hue()), 30) << lit.hue();
@@ -560,7 +560,7 @@ TEST_F(MainWindowEndToEnd, StartDetectFallsBackOnEmptyCameraBoxes) {
     awaitCamera(window);
     engine::cCheck* worker = window.CameraWorker(0);
     ASSERT_NE(worker, nullptr);
-    ASSERT_TRUE(worker->isEnable);
+    ASSERT_TRUE(worker->isEnable());
 
     frmSet* form = window.frmSets(0);
     for (QLineEdit* box : {form->Text8, form->Text3, form->Text1})
@@ -858,7 +858,7 @@ TEST_F(MainWindowEndToEnd, RemoteViewerLogsInWithTheRunKeyAndReceivesTheLivePict
     ASSERT_TRUE(window.Form_Load());
     window.show();
     awaitCamera(window);
-    ASSERT_TRUE(window.CameraWorker(0)->isEnable);
+    ASSERT_TRUE(window.CameraWorker(0)->isEnable());
     tick();                       // a first frame on the surface
     window.Start_Button->click(); // the first press opens the viewer port
 
@@ -913,6 +913,21 @@ struct X10EndToEnd : MainWindowEndToEnd {
 
 } // namespace
 
+TEST_F(X10EndToEnd, TheCameraChooserFollowsACameraRenameAtOnce) {
+    save(QStringLiteral("start_detect"), QStringLiteral("2"));
+    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    frmDisplay window(x10Services());
+    ASSERT_TRUE(window.Form_Load());
+    auto* chooser = io.findChild<QComboBox*>(QStringLiteral("CamCombo0"));
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_GE(chooser->count(), 1);
+    EXPECT_EQ(chooser->itemText(0), QStringLiteral("Camera 1"));
+    dialogs.queueInputBox(QStringLiteral("Front door"));
+    window.frmSets(0)->ARButton3_Click();
+    EXPECT_EQ(chooser->itemText(0), QStringLiteral("Front door"));
+    EXPECT_EQ(io.model().cameraChoices().front(), QStringLiteral("Front door"));
+}
+
 TEST_F(X10EndToEnd, ASensorAlarmSwitchesTheAppliancesAndAViewerSwitchesOne) {
     const quint16 viewerPort = testsupport::freePortPair();
     ASSERT_NE(viewerPort, 0);
@@ -929,7 +944,7 @@ TEST_F(X10EndToEnd, ASensorAlarmSwitchesTheAppliancesAndAViewerSwitchesOne) {
     window.show();
     awaitCamera(window);
     engine::cCheck* worker = window.CameraWorker(0);
-    ASSERT_TRUE(worker->isEnable);
+    ASSERT_TRUE(worker->isEnable());
     window.Start_Button->click();
     for (int i = 0; i < 12 && window.Startnow() != RunDetecting; ++i)
         tick();

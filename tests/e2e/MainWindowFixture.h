@@ -147,7 +147,7 @@ struct MainWindowEndToEnd : ::testing::Test {
         engine::cCheck* worker = window.CameraWorker(0);
         ASSERT_NE(worker, nullptr);
         ASSERT_TRUE(testsupport::pumpUntil(
-            [&] { return worker->gCapStill && worker->gCapStill->take() != nullptr; }));
+            [&] { return worker->gCapStill() && worker->gCapStill()->take() != nullptr; }));
         rt.advance(100);
     }
 

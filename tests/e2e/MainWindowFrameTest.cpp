@@ -372,14 +372,14 @@ TEST_F(MainWindowFrame, SettingsPanelTakesThePlaceOfTheLiveVideo) {
     EXPECT_TRUE(window->videoWindow()->isVisible());
 
     // With the camera disabled only the panel changes.
-    window->CameraWorker(0)->isEnable = false;
+    window->CameraWorker(0)->setEnable(false);
     window->ARButton8->click();
     EXPECT_TRUE(panel.isVisible());
     EXPECT_TRUE(window->videoWindow()->isVisible());
     window->ARButton8->click();
     EXPECT_FALSE(panel.isVisible());
     EXPECT_TRUE(window->videoWindow()->isVisible());
-    window->CameraWorker(0)->isEnable = true;
+    window->CameraWorker(0)->setEnable(true);
 }
 
 // Detection disables the whole panel: the panel paints with its disabled picture buttons

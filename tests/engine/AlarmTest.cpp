@@ -14,14 +14,13 @@ protected:
 
     // A sensor alarm taken up in this step.
     void sensorStep(const QString& text = "Door opened") {
-        worker->lbSensoralert = true;
-        worker->VoicePlaybackFile = text;
+        worker->raiseSensorAlarm(text);
         worker->checknow();
     }
     int alarms() const { return journal.filter("viewer.AlertRemote").size(); }
     void tickAll() {
-        form.settings.Check1 = form.settings.Check2 = form.settings.Check6 = form.settings.Check16 =
-            true;
+        form.settings.alarmSoundOn = form.settings.phoneCallOn = form.settings.webServiceAlertOn =
+            form.settings.x10ApplianceOn = true;
     }
 };
 
@@ -29,11 +28,11 @@ TEST_F(AlarmTest, DelayZeroFiresInTheSameStep) {
     sensorStep();
     EXPECT_EQ(alarms(), 1);
     EXPECT_FALSE(worker->alarmPending());
-    EXPECT_EQ(worker->last_alarmed, runtime.clock().tickCount());
+    EXPECT_EQ(worker->last_alarmed(), runtime.clock().tickCount());
 }
 
 TEST_F(AlarmTest, DelayedAlarmFiresOnlyAfterItsSecondsAndInAnActiveSlot) {
-    form.settings.Text2 = "2";
+    form.settings.alarmDelaySeconds = "2";
     runtime.advance(100);
     sensorStep();
     ASSERT_TRUE(worker->alarmPending());
@@ -56,7 +55,7 @@ TEST_F(AlarmTest, DelayedAlarmFiresOnlyAfterItsSecondsAndInAnActiveSlot) {
 }
 
 TEST_F(AlarmTest, DelayCountsFromTheSightingAtExactlyItsSeconds) {
-    form.settings.Text2 = "2";
+    form.settings.alarmDelaySeconds = "2";
     sensorStep();
     runtime.advance(2000);
     worker->checknow();
@@ -64,7 +63,7 @@ TEST_F(AlarmTest, DelayCountsFromTheSightingAtExactlyItsSeconds) {
 }
 
 TEST_F(AlarmTest, ReArmsAfterTheReAlarmPeriodWhateverTheSchedule) {
-    form.settings.Text5 = "5";
+    form.settings.reAlarmSeconds = "5";
     sensorStep();
     ASSERT_EQ(worker->getStatus(), cCheck::AlertShowing);
     EXPECT_EQ(mainWindow.alertIcon[0], "WREC");
@@ -81,7 +80,7 @@ TEST_F(AlarmTest, ReArmsAfterTheReAlarmPeriodWhateverTheSchedule) {
 }
 
 TEST_F(AlarmTest, ShortReAlarmPeriodGoesStraightBackToArmed) {
-    form.settings.Text5 = "0";
+    form.settings.reAlarmSeconds = "0";
     sensorStep();
     EXPECT_EQ(worker->getStatus(), cCheck::Armed);
     EXPECT_EQ(mainWindow.alertIcon[0], "WOFF");
@@ -94,8 +93,8 @@ TEST_F(AlarmTest, TimingHoldsAcrossTheTickWraps) {
         journal.clear();
         worker->ResetFreeStatus();
         runtime.setTick(start);
-        form.settings.Text2 = "3";
-        form.settings.Text5 = "10";
+        form.settings.alarmDelaySeconds = "3";
+        form.settings.reAlarmSeconds = "10";
         sensorStep();
         runtime.advance(2999);
         worker->checknow();
@@ -120,7 +119,7 @@ TEST_F(AlarmTest, NothingNewBeginsOutsideTheSchedule) {
     startDetection();
     sensorStep();
     EXPECT_FALSE(worker->alarmPending());
-    EXPECT_TRUE(worker->lbSensoralert) << "the sensor flag waits for an active slot";
+    EXPECT_TRUE(worker->lbSensoralert()) << "the sensor flag waits for an active slot";
     EXPECT_TRUE(form.progress.empty()) << "no scan";
 }
 
@@ -137,24 +136,24 @@ TEST_F(AlarmTest, ScheduleSlotComesFromTheLocalTime) {
 }
 
 TEST_F(AlarmTest, ActionsRunningIsInert) {
-    form.settings.Check16 = true;
+    form.settings.x10ApplianceOn = true;
     int statusDuring = -1;
     x10.duringTurnAllOn = [&] {
         statusDuring = worker->getStatus();
-        worker->lbSensoralert = true;
+        worker->raiseSensorAlarm("Window opened");
         worker->checknow();
         worker->trigger_Action();
     };
     sensorStep();
     EXPECT_EQ(statusDuring, cCheck::ActionsRunning);
     EXPECT_EQ(alarms(), 1) << "no second run of the actions";
-    EXPECT_TRUE(worker->lbSensoralert) << "the step while running took nothing up";
+    EXPECT_TRUE(worker->lbSensoralert()) << "the step while running took nothing up";
 }
 
 TEST_F(AlarmTest, ActionsRunInOrderWithTheCallValuesAfterTheCallWasAccepted) {
     addViewer("second");
     tickAll();
-    form.settings.Text7 = "bell.wav";
+    form.settings.alarmSoundFile = "bell.wav";
     sensorStep("Window sensor");
     const workerfakes::Journal expected{
         "viewer.AlertRemote(0)",
@@ -181,8 +180,8 @@ TEST_F(AlarmTest, ActionConditions) {
     const Case cases[] = {
         {"nothing ticked: the viewers are still told",
          [](AlarmTest& t) {
-             t.form.settings.Check1 = t.form.settings.Check2 = t.form.settings.Check6 =
-                 t.form.settings.Check16 = false;
+             t.form.settings.alarmSoundOn = t.form.settings.phoneCallOn =
+                 t.form.settings.webServiceAlertOn = t.form.settings.x10ApplianceOn = false;
          },
          {"viewer.AlertRemote(0)"},
          {"TurnAllOn", "PendrixAlert", "Make_callnow(voice)"}},
@@ -199,11 +198,11 @@ TEST_F(AlarmTest, ActionConditions) {
          {"RepeatVoiceTime=2", "TurnAllOn", "PendrixAlert"},
          {"Make_callnow(voice)"}},
         {"pager call",
-         [](AlarmTest& t) { t.form.settings.Option1 = false; },
+         [](AlarmTest& t) { t.form.settings.voiceCall = false; },
          {"Make_callnow(pager)"},
          {}},
         {"absolute sound file",
-         [](AlarmTest& t) { t.form.settings.Text7 = "/usr/share/x.wav"; },
+         [](AlarmTest& t) { t.form.settings.alarmSoundFile = "/usr/share/x.wav"; },
          {"play /usr/share/x.wav"},
          {}},
     };
@@ -235,10 +234,10 @@ TEST_F(AlarmTest, SensorTakesPrecedenceOverTheScanWithItsOwnText) {
     detection.lbVideoDetect = true;
     detection.SliderValue = 1;
     startDetection();
-    form.settings.Check2 = true;
+    form.settings.phoneCallOn = true;
     sensorStep("Garage sensor");
     EXPECT_TRUE(form.progress.empty()) << "no scan while the sensor flag is up";
-    EXPECT_FALSE(worker->lbSensoralert);
+    EXPECT_FALSE(worker->lbSensoralert());
     EXPECT_TRUE(journal.contains("VoiceMessage=Garage sensor"));
 }
 
@@ -246,40 +245,39 @@ TEST_F(AlarmTest, FailedScanSetsTheAlarmPending) {
     // No frame was ever taken: the scan cannot run.
     detection.lbVideoDetect = true;
     startDetection();
-    form.settings.Text2 = "30";
+    form.settings.alarmDelaySeconds = "30";
     worker->checknow();
     EXPECT_TRUE(worker->alarmPending());
-    EXPECT_EQ(worker->VoicePlaybackFile, "Motion detected");
+    EXPECT_EQ(worker->VoicePlaybackFile(), "Motion detected");
 }
 
 TEST_F(AlarmTest, UnreadableSettingsErOnTheSideOfTheAlarm) {
     // An empty "Delay Alarm" fires at once; an empty "Alarm again after" re-arms.
-    form.settings.Text2 = "";
-    form.settings.Text5 = "";
+    form.settings.alarmDelaySeconds = "";
+    form.settings.reAlarmSeconds = "";
     sensorStep();
     EXPECT_EQ(alarms(), 1);
     EXPECT_EQ(worker->getStatus(), cCheck::Armed);
 }
 
 TEST_F(AlarmTest, PendingAlarmSurvivesStopAndStart) {
-    form.settings.Text2 = "5";
+    form.settings.alarmDelaySeconds = "5";
     sensorStep();
     ASSERT_TRUE(worker->alarmPending());
     worker->StopAction();
-    EXPECT_TRUE(worker->IsStop);
+    EXPECT_TRUE(worker->IsStop());
     EXPECT_EQ(mainWindow.alertIcon[0], "WOFF");
     EXPECT_TRUE(worker->alarmPending());
 
     runtime.advance(60000);
-    worker->ResetFreeStatus();
-    worker->IsStop = false;
+    startDetection();
     worker->checknow();
     EXPECT_EQ(alarms(), 1);
 }
 
 TEST_F(AlarmTest, StoppedWorkerKeepsItsStatusAfterTheActions) {
-    form.settings.Text5 = "0";
-    worker->IsStop = true;
+    form.settings.reAlarmSeconds = "0";
+    worker->holdDetection();
     sensorStep();
     EXPECT_EQ(alarms(), 1);
     EXPECT_EQ(worker->getStatus(), cCheck::ActionsRunning);
@@ -294,7 +292,7 @@ TEST_F(AlarmTest, FailingActionsDoNotStopTheOthersAndReArm) {
     tickAll();
     x10.fail = true;
     mainWindow.failAlert = true;
-    form.settings.Text5 = "5";
+    form.settings.reAlarmSeconds = "5";
     sensorStep();
     EXPECT_TRUE(journal.contains("third.AlertRemote(0)")) << "one viewer's failure spares the rest";
     EXPECT_TRUE(journal.contains("play " + dir.filePath("alarm.wav")));
@@ -314,7 +312,7 @@ TEST_F(AlarmTest, AlertPictureIsKeptOnlyWhenRecordImageIsTicked) {
     for (const int check4 : {1, 0}) {
         SCOPED_TRACE(check4);
         QFile(picture).open(QIODevice::WriteOnly);
-        form.settings.Check4 = check4 == 1;
+        form.settings.recordImageOn = check4 == 1;
         worker->ResetFreeStatus();
         sensorStep();
         EXPECT_EQ(QFile::exists(picture), check4 == 1);
@@ -322,8 +320,8 @@ TEST_F(AlarmTest, AlertPictureIsKeptOnlyWhenRecordImageIsTicked) {
 }
 
 TEST_F(AlarmTest, TheCameraNumberChoosesIndicatorAndViewerMessage) {
-    worker->camIndex = 2;
-    form.settings.Text5 = "4";
+    worker->setCamIndex(2);
+    form.settings.reAlarmSeconds = "4";
     sensorStep();
     EXPECT_TRUE(journal.contains("viewer.AlertRemote(2)"));
     EXPECT_EQ(mainWindow.alertIcon.count(0), 0u);
@@ -357,7 +355,7 @@ protected:
         detection.RecordLen = 2;
         startDetection();
         worker->updateSchedule();
-        form.settings.Text5 = "10";
+        form.settings.reAlarmSeconds = "10";
     }
     Recorder recorder;
 };
@@ -367,7 +365,7 @@ TEST_F(RecordingAlarmTest, AnAlarmWithRecordVideoSecondsWritesNoClipAndEndsAtOnc
     sensorStep();
     EXPECT_EQ(alarms(), 1);
     EXPECT_TRUE(recorder.opened.isEmpty());
-    EXPECT_FALSE(worker->isRecordVideo);
+    EXPECT_FALSE(worker->isRecordVideo());
     EXPECT_EQ(worker->getStatus(), cCheck::AlertShowing);
     EXPECT_EQ(mainWindow.recordIcon.count(0), 0u);
     worker->MyFrameCallback2();
@@ -378,11 +376,11 @@ TEST_F(RecordingAlarmTest, AnAlarmWithRecordVideoSecondsWritesNoClipAndEndsAtOnc
 // The recording flag's own paths: each frame step hands the stamped surface to the clip, and
 // stopping the actions closes it with the recording icon off.
 TEST_F(RecordingAlarmTest, WhileTheRecordingFlagIsUpFramesGoToTheClipUntilStopAction) {
-    worker->isRecordVideo = true;
+    worker->setRecordVideo(true);
     worker->MyFrameCallback2();
     EXPECT_EQ(recorder.frames, (std::vector<std::int32_t>{484 * 10}));
     worker->StopAction();
-    EXPECT_FALSE(worker->isRecordVideo);
+    EXPECT_FALSE(worker->isRecordVideo());
     EXPECT_EQ(recorder.closed, 1);
     EXPECT_EQ(mainWindow.recordIcon[0], "WOFF");
     worker->MyFrameCallback2();

@@ -225,49 +225,49 @@ TEST_F(CaptureGraphOps, ConnectOutcomes) {
     struct Case {
         const char* what;
         QStringList filters;
-        bool connectedBefore;
-        bool resizeFails;
-        bool runFails;
-        bool readOnlyStore;
+        bool connectedBefore = false;
+        bool resizeFails = false;
+        bool runFails = false;
+        bool readOnlyStore = false;
         const char* stored;
-        bool enabled;
-        bool message;
+        bool enabled = false;
+        bool message = false;
     } cases[] = {
-        {"success", allFilters, false, false, false, false, "Cam A", true, false},
-        {"success on a read-only store", allFilters, false, false, false, true, "Cam Old", true,
-         false},
-        {"no such device",
-         {"Cam B", "SampleGrabber", "Video Renderer"},
-         false,
-         false,
-         false,
-         false,
-         "Cam Old",
-         false,
-         true},
-        {"no renderer",
-         {"Cam A", "SampleGrabber"},
-         false,
-         false,
-         false,
-         false,
-         "Cam Old",
-         false,
-         true},
-        {"no grabber",
-         {"Cam A", "Video Renderer"},
-         false,
-         false,
-         false,
-         false,
-         "Cam Old",
-         false,
-         true},
-        {"size failure while disabled", allFilters, false, true, false, false, "Cam A", false,
-         true},
-        {"size failure while connected", allFilters, true, true, false, false, "Cam A", false,
-         true},
-        {"device does not run", allFilters, true, false, true, false, "Cam Old", false, true},
+        {.what = "success", .filters = allFilters, .stored = "Cam A", .enabled = true},
+        {.what = "success on a read-only store",
+         .filters = allFilters,
+         .readOnlyStore = true,
+         .stored = "Cam Old",
+         .enabled = true},
+        {.what = "no such device",
+         .filters = {"Cam B", "SampleGrabber", "Video Renderer"},
+         .stored = "Cam Old",
+         .message = true},
+        {.what = "no renderer",
+         .filters = {"Cam A", "SampleGrabber"},
+         .stored = "Cam Old",
+         .message = true},
+        {.what = "no grabber",
+         .filters = {"Cam A", "Video Renderer"},
+         .stored = "Cam Old",
+         .message = true},
+        {.what = "size failure while disabled",
+         .filters = allFilters,
+         .resizeFails = true,
+         .stored = "Cam A",
+         .message = true},
+        {.what = "size failure while connected",
+         .filters = allFilters,
+         .connectedBefore = true,
+         .resizeFails = true,
+         .stored = "Cam A",
+         .message = true},
+        {.what = "device does not run",
+         .filters = allFilters,
+         .connectedBefore = true,
+         .runFails = true,
+         .stored = "Cam Old",
+         .message = true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,9 +308,9 @@ TEST_F(CaptureGraphOps, ConnectionCompletesWithTheFirstFrame) {
         const char* what;
         int emptyTakes;
         bool delivers;
-    } cases[] = {{"frame at once", 0, true},
-                 {"frame after two ticks", 2, true},
-                 {"never a frame", 3, false}};
+    } cases[] = {{.what = "frame at once", .emptyTakes = 0, .delivers = true},
+                 {.what = "frame after two ticks", .emptyTakes = 2, .delivers = true},
+                 {.what = "never a frame", .emptyTakes = 3, .delivers = false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeHost host;

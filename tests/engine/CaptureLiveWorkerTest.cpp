@@ -32,12 +32,12 @@ class WorkerCamera : public CaptureCamera {
 public:
     explicit WorkerCamera(cCheck& worker) : worker_(worker) {}
     void setStillGrabber(std::shared_ptr<platform::capture::StillGrabber> grabber) override {
-        worker_.gCapStill = std::move(grabber);
+        worker_.setFrameSource(std::move(grabber));
     }
     bool resize() override { return worker_.resize(); }
-    void setEnable(bool enabled) override { worker_.isEnable = enabled; }
-    std::int16_t Nextcobj() const override { return worker_.Nextcobj; }
-    void setNextcobj(std::int16_t camera) override { worker_.Nextcobj = camera; }
+    void setEnable(bool enabled) override { worker_.setEnable(enabled); }
+    std::int16_t Nextcobj() const override { return worker_.Nextcobj(); }
+    void setNextcobj(std::int16_t camera) override { worker_.setNextcobj(camera); }
     std::int32_t getSizeX() const override { return worker_.getSizeX(); }
 
 private:
@@ -80,7 +80,7 @@ protected:
         values.MaxColorDiff = 2 * 13;
         values.iDuration = 0;
         worker.startDetection(values);
-        worker.lcSchedule = &schedule;
+        worker.setScheduleRow(&schedule);
         worker.updateSchedule();
     }
 
@@ -108,14 +108,14 @@ TEST_F(CaptureLiveWorker, MovingBallRaisesTheMotionLevel) {
     graph.MyConnect("Test Pattern", 0);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return !host.busyHistory.back(); }));
     ASSERT_TRUE(host.messages.isEmpty()) << host.messages.join(", ").toStdString();
-    ASSERT_TRUE(worker.isEnable);
+    ASSERT_TRUE(worker.isEnable());
     EXPECT_EQ(worker.getSizeX(), 320);
     EXPECT_EQ(worker.surface().dib_height(), 240);
 
     startDetection();
     // The frame the reference was taken from shows no motion.
     worker.checknow();
-    EXPECT_EQ(worker.larger_count, 0);
+    EXPECT_EQ(worker.larger_count(), 0);
     EXPECT_TRUE(journal.isEmpty()) << journal.join(", ").toStdString();
 
     // The main loop's ticks: a new frame, then one alarm step.
@@ -123,7 +123,7 @@ TEST_F(CaptureLiveWorker, MovingBallRaisesTheMotionLevel) {
     EXPECT_TRUE(testsupport::pumpUntil([&] {
         worker.MyFrameCallback2();
         worker.checknow();
-        highest = std::max<int>(highest, worker.larger_count);
+        highest = std::max<int>(highest, worker.larger_count());
         return highest >= 2;
     }));
     EXPECT_EQ(*std::max_element(form.progress.begin(), form.progress.end()), highest);

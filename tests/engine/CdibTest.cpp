@@ -1,5 +1,4 @@
 #include "engine/cdib.h"
-#include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,8 +36,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 class CdibTest : public ::testing::Test {
 protected:
-    platform::ui::ScriptedDialogs dialogs;
-    cdib dib{dialogs};
+    cdib dib;
     QTemporaryDir folder;
 };
 
@@ -84,7 +82,7 @@ TEST_F(CdibTest, PackedBitmapRoundTripsThroughABmpFile) {
     EXPECT_EQ(qFromLittleEndian<std::int32_t>(written.constData() + 10), 54);
     EXPECT_EQ(written.mid(14), bitmap);
 
-    cdib back(dialogs);
+    cdib back;
     ASSERT_TRUE(back.CreateFromFile(path));
     EXPECT_EQ(back.width(), 3);
     EXPECT_EQ(back.height(), 2);
@@ -97,10 +95,10 @@ TEST_F(CdibTest, PackedBitmapRoundTripsThroughABmpFile) {
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(back.PointerToBits()), 24), bitmap.mid(40));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(back.PointerToBitmapInfo()), 40),
               bitmap.left(40));
-    EXPECT_TRUE(dialogs.messageBoxes().isEmpty());
+    EXPECT_FALSE(back.readProblem());
 }
 
-TEST_F(CdibTest, FilesThatAreNotWholeBitmapsAreRefusedWithAMessage) {
+TEST_F(CdibTest, FilesThatAreNotWholeBitmapsAreRefusedWithTheirProblem) {
     QByteArray valid = QByteArray("BM") + QByteArray(12, '\0') + packed(3, 2, 24, 24);
     qToLittleEndian<std::int32_t>(54, valid.data() + 10);
     QByteArray notBm = valid;
@@ -116,15 +114,14 @@ TEST_F(CdibTest, FilesThatAreNotWholeBitmapsAreRefusedWithAMessage) {
         const char* what;
         std::optional<QByteArray> content;
         QString message;
-        std::int32_t style;
+        bool critical;
     } cases[] = {
-        {"missing", std::nullopt, QStringLiteral("File does not exist:\r\n"),
-         platform::ui::box::Critical},
-        {"not BM", notBm, unsupported, platform::ui::box::Information},
-        {"shorter than a header", QByteArray("BM"), unsupported, platform::ui::box::Information},
-        {"truncated pixels", truncated, unsupported, platform::ui::box::Information},
-        {"offset past the end", offsetPastEnd, unsupported, platform::ui::box::Information},
-        {"image size past the end", hugeImage, unsupported, platform::ui::box::Information},
+        {"missing", std::nullopt, QStringLiteral("File does not exist:\r\n"), true},
+        {"not BM", notBm, unsupported, false},
+        {"shorter than a header", QByteArray("BM"), unsupported, false},
+        {"truncated pixels", truncated, unsupported, false},
+        {"offset past the end", offsetPastEnd, unsupported, false},
+        {"image size past the end", hugeImage, unsupported, false},
     };
     ASSERT_TRUE(dib.CreateFromPackedDIBPointer(bytesOf(packed(5, 5, 24, 80))));
     for (const Case& c : cases) {
@@ -132,15 +129,16 @@ TEST_F(CdibTest, FilesThatAreNotWholeBitmapsAreRefusedWithAMessage) {
         const QString path = folder.filePath(QString::fromLatin1(c.what) + ".bmp");
         if (c.content)
             writeFile(path, *c.content);
-        const auto shown = dialogs.messageBoxes().size();
         EXPECT_FALSE(dib.CreateFromFile(path));
-        ASSERT_EQ(dialogs.messageBoxes().size(), shown + 1);
-        const auto& box = dialogs.messageBoxes().last();
-        EXPECT_EQ(box.prompt, c.message + path);
-        EXPECT_EQ(box.style, c.style);
-        EXPECT_EQ(box.title, QStringLiteral("Tavix"));
+        ASSERT_TRUE(dib.readProblem());
+        EXPECT_EQ(dib.readProblem()->text, c.message + path);
+        EXPECT_EQ(dib.readProblem()->critical, c.critical);
         EXPECT_EQ(dib.width(), 5); // a failed read leaves the bitmap as it was
     }
+    const QString whole = folder.filePath(QStringLiteral("whole.bmp"));
+    writeFile(whole, valid);
+    ASSERT_TRUE(dib.CreateFromFile(whole));
+    EXPECT_FALSE(dib.readProblem()) << "a read that succeeds leaves no problem behind";
 }
 
 TEST_F(CdibTest, WriteToAnUnwritablePlaceReportsFailure) {

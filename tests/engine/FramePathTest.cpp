@@ -36,7 +36,7 @@ TEST_F(FramePathTest, FramesLandAtTheTopLeftClippedToTheSurface) {
     for (const Case& c : {Case{"equal", w, h}, Case{"smaller", 4, 3}, Case{"larger", 17, 9},
                           Case{"wider and lower", 15, 2}}) {
         SCOPED_TRACE(c.what);
-        worker->gCapStill.reset();
+        worker->setFrameSource(nullptr);
         grabber = std::make_shared<platform::capture::ScriptedGrabber>();
         connect(coded(w, h, 1));
         worker->MyFrameCallback2(); // the surface now shows the tag-1 picture everywhere
@@ -71,7 +71,7 @@ TEST_F(FramePathTest, OverlayIsGreenInTheTopRowsAndNeverReachesTheScannedFrame) 
     const auto frame = FrameBuilder(w, h, 0).frame();
     connect(frame);
     worker->setDateOverlay(true);
-    worker->Camname = "Front door camera with a name far longer than the picture is wide";
+    worker->setCamname("Front door camera with a name far longer than the picture is wide");
     worker->MyFrameCallback2();
 
     const auto& surface = worker->surface();
@@ -128,7 +128,7 @@ TEST_F(FramePathTest, DisconnectedOrNeverSizedWorkerDoesNothing) {
     EXPECT_THROW(worker->getSizeX(), common::RuntimeError);
     // A frame source but no resize yet: nothing to draw on.
     grabber->push(coded(8, 4, 3));
-    worker->gCapStill = grabber;
+    worker->setFrameSource(grabber);
     worker->setDateOverlay(true);
     EXPECT_NO_THROW(worker->MyFrameCallback2());
 }

@@ -49,7 +49,7 @@ TEST_F(JpegFramesTest, StoppedDetectionGivesNoArrayUntilItStartsAgain) {
     EXPECT_TRUE(worker->capture_and_send("", 50).has_value()) << "before the first start";
     worker->StopAction();
     EXPECT_FALSE(worker->capture_and_send("", 50).has_value());
-    worker->IsStop = false;
+    startDetection();
     EXPECT_TRUE(worker->capture_and_send("", 50).has_value());
 }
 
@@ -84,7 +84,7 @@ TEST_F(JpegFramesTest, SavedPictureDecodes) {
 TEST_F(JpegFramesTest, FailedSaveIsShownAndLoggedWhenRecording) {
     connectTwoBands(64, 48);
     detection.iPicQuality = 91;
-    worker->camIndex = 0;
+    worker->setCamIndex(0);
     const QString unwritable = dir.filePath("no/such/folder/s.bmp");
 
     detection.writelog = false;

@@ -111,7 +111,7 @@ TEST_F(MaskTest, SaveAndLoadRoundTripByteForByte) {
         engine::cCheck first(runtime, sound, dir.path());
         auto source = std::make_shared<platform::capture::ScriptedGrabber>();
         source->push(FrameBuilder(w, h).frame());
-        first.gCapStill = source;
+        first.setFrameSource(source);
         first.resize();
         for (int i = 0; i < w * h; i += 7) {
             const auto value = static_cast<std::uint8_t>(i % 256);
@@ -136,7 +136,7 @@ TEST_F(MaskTest, NeverSizedWorkerLeavesAFileAloneOrCreatesItEmpty) {
     {
         engine::cCheck first(runtime, sound, dir.path());
         engine::cCheck second(runtime, sound, dir.path());
-        second.camIndex = 1;
+        second.setCamIndex(1);
     }
     EXPECT_EQ(fileBytes(camera0), "old content");
     EXPECT_TRUE(QFile::exists(camera1));

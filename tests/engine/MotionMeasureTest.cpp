@@ -203,7 +203,7 @@ TEST_F(MotionWorkerTest, DurationMustBeStrictlyExceededAndRestartsAfterEachRepor
         runtime.setTick(start);
         detection.iDuration = 900;
         startDetection();
-        worker->beginAlarm = start;
+        ASSERT_EQ(worker->beginAlarm(), start);
         std::vector<int> reportedAt;
         for (int ms = 0; ms <= 2100; ms += 300) {
             const int before = alarms();
@@ -232,7 +232,7 @@ TEST_F(MotionWorkerTest, SensitivityZeroReportsOnEveryScanOnceTheDurationPassed)
 }
 
 TEST_F(MotionWorkerTest, ALevelAlreadyHighAfterReArmingReportsAtOnce) {
-    form.settings.Text5 = "5";
+    form.settings.reAlarmSeconds = "5";
     detection.iDuration = 1000;
     startDetection();
     runtime.advance(2000);
@@ -247,12 +247,13 @@ TEST_F(MotionWorkerTest, ALevelAlreadyHighAfterReArmingReportsAtOnce) {
 }
 
 TEST_F(MotionWorkerTest, MotionCarriesTheMotionVoiceText) {
-    worker->VoicePlaybackFile = "old";
-    form.settings.Text2 = "10";
+    worker->raiseSensorAlarm("old");
+    startDetection(); // the sensor flag goes down, its text stays
+    form.settings.alarmDelaySeconds = "10";
     runtime.advance(300);
     movingStep();
     EXPECT_TRUE(worker->alarmPending());
-    EXPECT_EQ(worker->VoicePlaybackFile, "Motion detected");
+    EXPECT_EQ(worker->VoicePlaybackFile(), "Motion detected");
     EXPECT_EQ(mainWindow.alertIcon[0], "WREC");
 }
 

@@ -30,13 +30,13 @@ public:
 class FakeSettingsForm : public engine::CameraSettingsLink {
 public:
     FakeSettingsForm() {
-        settings.Text2 = "0";
-        settings.Text4 = "3";
-        settings.Text5 = "0";
-        settings.Text6 = "555";
-        settings.Text7 = "alarm.wav";
-        settings.Text14 = "Motion detected";
-        settings.Check4 = true;
+        settings.alarmDelaySeconds = "0";
+        settings.pagerPauseSeconds = "3";
+        settings.reAlarmSeconds = "0";
+        settings.pagerCode = "555";
+        settings.alarmSoundFile = "alarm.wav";
+        settings.voiceMessage = "Motion detected";
+        settings.recordImageOn = true;
     }
     const engine::AlarmSettings& alarmSettings() const override { return settings; }
     void setProgressBar1(int value) override { progress.push_back(value); }

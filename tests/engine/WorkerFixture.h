@@ -18,16 +18,16 @@ public:
         worker->setVoice(&phone);
         worker->setIO(&x10);
         worker->setRemoteViewers(&viewers);
-        worker->lcSchedule = &schedule;
+        worker->setScheduleRow(&schedule);
         worker->updateSchedule();
     }
 
     // Connects a scripted camera whose first frame sizes the worker.
     void connect(std::shared_ptr<platform::capture::GrabbedFrame> first) {
         grabber->push(std::move(first));
-        worker->gCapStill = grabber;
+        worker->setFrameSource(grabber);
         worker->resize();
-        worker->isEnable = true;
+        worker->setEnable(true);
     }
 
     // The worker's part of starting detection, with the values of `detection`.

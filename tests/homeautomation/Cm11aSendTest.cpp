@@ -166,9 +166,9 @@ TEST_F(Cm11aSend, AFrameWhoseChecksumIsThePollByteGetsThrough) {
 TEST_F(Cm11aSend, ASecondCommandWhileBusyIsRefusedSilently) {
     x10.SendX10Command(QStringLiteral("B"), x10.AppHouseCode, FunctionOn, 6, 3);
     x10.SendX10Command(QStringLiteral("B"), x10.AppHouseCode, FunctionOn, 6, 5);
-    EXPECT_EQ(host.log, QStringList{QStringLiteral("Turn on Lamp3")});
     EXPECT_EQ(lamp5.icon, IconOff);
     ASSERT_TRUE(pumpUntil([&] { return x10.RxState() == X10Protocol::RxIdle; }));
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("Turn on Lamp3")});
     // A frame of the second command would have gone out right behind the first.
     EXPECT_EQ(device.transcript(), QStringLiteral("> 04 E2 < E6 > 00 < 55 > 06 E2 < E8 > 00 < 55"));
 }
@@ -194,6 +194,15 @@ TEST_F(Cm11aSend, RetriesCountAfreshForEverySend) {
     EXPECT_EQ(host.status.size(), 3);
     EXPECT_EQ(lamp3.icon, IconOff); // switched off, not given up
     EXPECT_EQ(x10.Modules(0).retryCount(), 3);
+}
+
+TEST_F(Cm11aSend, AGiveUpIsLoggedAsNotConfirmed) {
+    device.answerWrongChecksum(4);
+    ASSERT_TRUE(send(FunctionOn));
+    EXPECT_EQ(host.log,
+              QStringList{QStringLiteral("X10 interface did not confirm: Turn on Lamp3")});
+    ASSERT_TRUE(send(FunctionOff));
+    EXPECT_EQ(host.log.last(), QStringLiteral("Turn off Lamp3"));
 }
 
 TEST_F(Cm11aSend, AGiveUpWithTheLostConnectionAlertLeavesTheIcon) {
@@ -286,6 +295,18 @@ TEST_F(SendCommands, WhatIsSentAndLogged) {
         fresh.x10.SendX10Command(QStringLiteral("B"), fresh.x10.AppHouseCode, c.function, 6,
                                  c.unit);
         EXPECT_EQ(hex(fresh.port.written), QString::fromLatin1(c.written)) << c.function;
+        const bool sent = *c.written != 0;
+        if (sent) {
+            EXPECT_TRUE(fresh.host.log.isEmpty()) << "logged once the interface confirms";
+            fresh.feed("e6");
+            fresh.feed("55");
+            const QByteArray& w = fresh.port.written;
+            const auto sum = static_cast<std::uint8_t>(static_cast<std::uint8_t>(w[w.size() - 2]) +
+                                                       static_cast<std::uint8_t>(w[w.size() - 1]));
+            fresh.port.receive(QByteArray(1, static_cast<char>(sum)));
+            fresh.feed("55");
+            EXPECT_EQ(fresh.x10.RxState(), X10Protocol::RxIdle) << c.function;
+        }
         EXPECT_EQ(fresh.host.log,
                   *c.line ? QStringList{QString::fromLatin1(c.line)} : QStringList{})
             << c.function;
@@ -327,6 +348,32 @@ TEST_F(SendCommands, ALostPortIsTriedAgainEveryTenSecondsOnlyWhileDetecting) {
     x10.InitSensor(0, QStringLiteral("1"));
     EXPECT_TRUE(port.isOpen());
     EXPECT_EQ(x10.RxState(), X10Protocol::RxIdle);
+}
+
+TEST_F(SendCommands, AnInterfaceThatNeverAnswersIsSaidAndTheSendGivenUp) {
+    x10.SendX10Command(QStringLiteral("B"), x10.AppHouseCode, FunctionOn, 6, 3);
+    runtime.advance(X10Protocol::AnswerWaitMs - 1);
+    EXPECT_TRUE(host.log.isEmpty()) << "no success claimed";
+    EXPECT_EQ(x10.RxState(), X10Protocol::RxAwaitChecksum);
+    runtime.advance(1);
+    EXPECT_EQ(host.log,
+              QStringList{QStringLiteral("No answer from the X10 interface: Turn on Lamp3")});
+    EXPECT_EQ(x10.RxState(), X10Protocol::RxIdle);
+
+    // An answer restarts the wait: a slow but living interface is not given up.
+    host.log.clear();
+    port.written.clear();
+    x10.SendX10Command(QStringLiteral("B"), x10.AppHouseCode, FunctionOff, 6, 3);
+    runtime.advance(X10Protocol::AnswerWaitMs - 1);
+    feed("e6");
+    runtime.advance(X10Protocol::AnswerWaitMs - 1);
+    feed("55");
+    runtime.advance(X10Protocol::AnswerWaitMs - 1);
+    feed("e9");
+    feed("55");
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("Turn off Lamp3")});
+    runtime.advance(X10Protocol::AnswerWaitMs);
+    EXPECT_EQ(host.log.size(), 1);
 }
 
 TEST_F(SendCommands, NothingWithThePortClosedOrWithoutEntries) {

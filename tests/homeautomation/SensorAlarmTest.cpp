@@ -17,11 +17,10 @@ struct WorkerAlarms : CameraAlarmLink {
 
     bool detecting() const override { return running; }
     bool isEnable(int worker) const override {
-        return worker >= 0 && worker < int(workers.size()) && workers[worker]->isEnable;
+        return worker >= 0 && worker < int(workers.size()) && workers[worker]->isEnable();
     }
     void raiseSensorAlarm(int worker, const QString& text) override {
-        workers[worker]->VoicePlaybackFile = text;
-        workers[worker]->lbSensoralert = true;
+        workers[worker]->raiseSensorAlarm(text);
     }
 };
 
@@ -30,8 +29,8 @@ struct WorkerAlarms : CameraAlarmLink {
 class SensorAlarm : public testing::Test {
 protected:
     SensorAlarm() {
-        first.isEnable = true;
-        second.isEnable = true;
+        first.setEnable(true);
+        second.setEnable(true);
         alarms.workers = {&first, &second};
         x10.setSensorHouse(0);
         x10.setAppHouse(1);
@@ -55,24 +54,24 @@ protected:
 
 TEST_F(SensorAlarm, ASensorUploadWhileDetectingRaisesItsCamerasAlarm) {
     sensorOn();
-    EXPECT_TRUE(second.lbSensoralert);
-    EXPECT_EQ(second.VoicePlaybackFile, QStringLiteral("Someone at the back door"));
-    EXPECT_FALSE(first.lbSensoralert);
+    EXPECT_TRUE(second.lbSensoralert());
+    EXPECT_EQ(second.VoicePlaybackFile(), QStringLiteral("Someone at the back door"));
+    EXPECT_FALSE(first.lbSensoralert());
 }
 
 TEST_F(SensorAlarm, AnRfSensorFrameRaisesItToo) {
     port.receive(QByteArray::fromHex("d5aa6000ad"));
-    EXPECT_TRUE(second.lbSensoralert);
+    EXPECT_TRUE(second.lbSensoralert());
 }
 
 TEST_F(SensorAlarm, NothingWhileStoppedOrForADisabledCamera) {
     alarms.running = false;
     sensorOn();
-    EXPECT_FALSE(second.lbSensoralert);
+    EXPECT_FALSE(second.lbSensoralert());
     alarms.running = true;
-    second.isEnable = false;
+    second.setEnable(false);
     sensorOn();
-    EXPECT_FALSE(second.lbSensoralert);
-    EXPECT_TRUE(second.VoicePlaybackFile.isEmpty());
+    EXPECT_FALSE(second.lbSensoralert());
+    EXPECT_TRUE(second.VoicePlaybackFile().isEmpty());
     EXPECT_EQ(item.icon, IconTriggered);
 }

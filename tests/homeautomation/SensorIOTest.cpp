@@ -122,10 +122,10 @@ TEST(SensorIOLists, UnitCodeAnswers) {
         const char* answer;
         bool accepted;
     };
-    const Case cases[] = {{"16", true},  {"05", true},  {"5", true},    {"1", true},
-                          {"17", false}, {"0", false},  {"100", false}, {"x", false},
-                          {"", false},   {" 5", false}, {"-1", false},  {"1.", false},
-                          {"+5", false}, {"1e1", false}};
+    const Case cases[] = {{"16", true},  {"05", true},   {"5", true},    {"1", true},
+                          {"17", false}, {"0", false},   {"100", false}, {"x", false},
+                          {"", false},   {" 5", false},  {"-1", false},  {"1.", false},
+                          {"+5", false}, {"1e1", false}, {"99", false}};
     for (const Case& c : cases) {
         IoRig rig;
         rig.add(SensorTab);
@@ -135,6 +135,10 @@ TEST(SensorIOLists, UnitCodeAnswers) {
         EXPECT_EQ(rig.io.list(0)[0]->subItem(1), c.accepted ? answer : QStringLiteral("01"))
             << c.answer;
         EXPECT_EQ(rig.io.protocol().Modules(0).Sid, c.accepted ? answer.toInt() : 1) << c.answer;
+        // A refused code says the range; a cancelled box says nothing.
+        const bool told = !c.accepted && !answer.isEmpty();
+        EXPECT_EQ(rig.io.statusText() == QStringLiteral("The unit code must be from 1 to 16"), told)
+            << c.answer;
     }
 }
 

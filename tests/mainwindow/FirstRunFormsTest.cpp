@@ -154,11 +154,11 @@ TEST_F(WizardTest, WhatEachShowingSaves) {
 // Opened again from the side bar, the wizard shows the records as they are now, and its finish
 // changes and writes only what the user changed.
 TEST_F(WizardTest, ASideBarShowingStartsFromTheRecordsAndWritesOnlyChanges) {
-    records.main.setValue("start_detect", "5");
-    records.main.setValue("voicemodem", "1");
-    records.main.setValue("voicephone1", "555-0199");
-    records.camera.setValue("alarm_again", "25");
-    records.camera.setChecked("check2", true);
+    records.main.setCountDownSeconds("5");
+    records.main.setVoiceModemChoice(1);
+    records.main.setPhoneNumber("555-0199");
+    records.camera.setReAlarmSeconds("25");
+    records.camera.setPhoneCallOn(true);
     wizard.SkipChoiceWebcam();
     EXPECT_EQ(wizard.Text5->text(), "5");
     EXPECT_EQ(wizard.Text4->text(), "25");
@@ -170,8 +170,8 @@ TEST_F(WizardTest, ASideBarShowingStartsFromTheRecordsAndWritesOnlyChanges) {
     next(frmCapDev::FinishedPage);
     EXPECT_EQ(store.saves, QStringList{"alarm_again0"});
     EXPECT_EQ(store.stored("alarm_again0"), "30");
-    EXPECT_EQ(records.camera.value("alarm_again"), "30");
-    EXPECT_EQ(records.main.value("start_detect"), "5");
+    EXPECT_EQ(records.camera.reAlarmSeconds(), "30");
+    EXPECT_EQ(records.main.countDownSeconds(), "5");
     EXPECT_EQ(host.calls, QStringList{"ReloadSetting"});
 }
 

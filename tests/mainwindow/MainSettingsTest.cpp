@@ -62,7 +62,8 @@ struct RecordingHost : MainSettingsHost {
     QString InitModem(std::int32_t lineDevice, bool answer) override {
         modemOpens.push_back({lineDevice, answer});
         if (initFails)
-            throw common::RuntimeError(429, QStringLiteral("The voice-modem library is missing"));
+            throw common::RuntimeError(common::ErrCannotCreate,
+                                       QStringLiteral("The voice-modem library is missing"));
         return QStringLiteral("Voice Modem");
     }
     void enableVideoTimer() override { ++timerEnables; }
@@ -237,7 +238,8 @@ TEST_F(MainSettingsTest, SecretsAreStoredProtected) {
 TEST(MainSettingsSecretsTest, ASecretThatCannotBeSealedSkipsNoOtherSave) {
     struct NoKeyStore : RecordingStore {
         QByteArray secretKey(bool) const override {
-            throw common::RuntimeError(75, QStringLiteral("The secret key file is damaged"));
+            throw common::RuntimeError(common::ErrPathFileAccess,
+                                       QStringLiteral("The secret key file is damaged"));
         }
     } store;
     RecordingHost host;
@@ -385,10 +387,10 @@ TEST_F(MainSettingsTest, ReloadTakesWhatTheWizardWrote) {
     panel->password->setText("99");
 
     // What the wizard changes in the records.
-    panel->record().setValue("start_detect", "7");
-    panel->record().setValue("voicephone1", "555-0199");
-    camera.record().setValue("alarm_again", "40");
-    camera.record().setChecked("check2", true);
+    panel->record().setCountDownSeconds("7");
+    panel->record().setPhoneNumber("555-0199");
+    camera.record().setReAlarmSeconds("40");
+    camera.record().setPhoneCallOn(true);
     panel->ReloadSetting();
     EXPECT_EQ(panel->Text3->text(), "7");
     EXPECT_EQ(camera.Text5->text(), "40");
@@ -445,6 +447,15 @@ TEST_F(MainSettingsTest, ReceiveIncomingCallReopensTheChosenModem) {
     panel->Check1->click();
     EXPECT_EQ(host.status, QStringList{"Warning: May not allow switching !! "});
     EXPECT_NE(panel->Check1->isChecked(), before);
+
+    // With no modem chosen nothing is opened, and the same warning is shown.
+    host.initFails = false;
+    host.status.clear();
+    host.modemOpens.clear();
+    panel->Combo2->clear();
+    panel->Check1->click();
+    EXPECT_TRUE(host.modemOpens.empty());
+    EXPECT_EQ(host.status, QStringList{"Warning: May not allow switching !! "});
 }
 
 TEST_F(MainSettingsTest, ChoosingAModemOpensItsLineDeviceAndShowsTheResult) {
@@ -509,7 +520,7 @@ TEST_F(MainSettingsTest, DialUpBoxAsksForAnAccountAndLogin) {
         arrive(c.reason);
         EXPECT_EQ(panel->Check6->isChecked(), c.ticked);
         EXPECT_EQ(host.status, c.told.isEmpty() ? QStringList{} : QStringList{c.told});
-        EXPECT_EQ(panel->record().checked("check6"), c.ticked);
+        EXPECT_EQ(panel->record().dialUpOn(), c.ticked);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "engine/CameraSettings.h"
 #include "engine/TraceLog.h"
 #include "mainwindow/MainSettings.h"
+#include "mainwindow/RecordBinding.h"
 #include "mainwindow/WeekScheduleRow.h"
 #include "mainwindow/frmSet.h"
 #include "platform/runtime/testing/FakeRuntime.h"
@@ -236,7 +237,7 @@ TEST_F(SettingsRecordsTest, ABadStoredValueLoadsTheDefaultAndIsTraced) {
     const QStringList traced = engine::traceLog().lines().mid(before);
 
     EXPECT_EQ(panel.Text3->text(), "2");
-    EXPECT_EQ(panel.record().value("RemotePort0"), "6000");
+    EXPECT_EQ(panel.record().viewerPortText(), "6000");
     EXPECT_TRUE(panel.Check1->isChecked());
     EXPECT_TRUE(panel.Text15->text() == "6091");
     EXPECT_EQ(panel.captureSizeChoice(), -1);
@@ -248,3 +249,52 @@ TEST_F(SettingsRecordsTest, ABadStoredValueLoadsTheDefaultAndIsTraced) {
 }
 
 } // namespace
+
+namespace {
+SettingKey shownBy(const char* key, SettingType type, const char* control) {
+    SettingKey entry = SettingKey::of(QLatin1String(key), type, QStringLiteral("0"));
+    entry.control = QLatin1String(control);
+    return entry;
+}
+} // namespace
+
+// A form is bound by the control names of its record's key table: each control shows its key's
+// value and writes back to that key, a key bound by hand stays so, and a named control the form
+// lacks fails the binding rather than leaving the value unsaved.
+TEST(RecordBindingTest, FormControlsAreFoundByTheKeyTablesNames) {
+    engine::SettingsRecord record({shownBy("delay", SettingType::Number, "Text2"),
+                                   shownBy("sound", SettingType::Check, "Check1"),
+                                   shownBy("title", SettingType::Text, "Caption")},
+                                  QStringLiteral("App"), QStringLiteral("setting"));
+    QWidget form;
+    auto* delay = new QLineEdit(&form);
+    delay->setObjectName(QStringLiteral("Text2"));
+    auto* sound = new QCheckBox(&form);
+    sound->setObjectName(QStringLiteral("Check1"));
+    QString shownTitle;
+    RecordBinding binding(record);
+    binding.bind(
+        QStringLiteral("title"), [&](const QString& title) { shownTitle = title; },
+        [&] { return form.windowTitle(); }, &form, &QWidget::windowTitleChanged);
+    binding.bindControls(form);
+    EXPECT_EQ(&keyShownBy(record, *delay), &record.keyOf(QStringLiteral("delay")));
+
+    record.setValue(QStringLiteral("delay"), QStringLiteral("7"));
+    record.setChecked(QStringLiteral("sound"), true);
+    record.setValue(QStringLiteral("title"), QStringLiteral("Porch"));
+    binding.show();
+    EXPECT_EQ(delay->text(), "7");
+    EXPECT_TRUE(sound->isChecked());
+    EXPECT_EQ(shownTitle, "Porch");
+
+    delay->setText(QStringLiteral("12"));
+    sound->setChecked(false);
+    EXPECT_EQ(record.value(QStringLiteral("delay")), "12");
+    EXPECT_FALSE(record.checked(QStringLiteral("sound")));
+
+    engine::SettingsRecord lacking({shownBy("delay", SettingType::Number, "Text9")},
+                                   QStringLiteral("App"), QStringLiteral("setting"));
+    RecordBinding unbound(lacking);
+    EXPECT_THROW(unbound.bindControls(form), std::logic_error);
+    EXPECT_THROW(keyShownBy(lacking, *delay), std::logic_error);
+}

@@ -321,7 +321,7 @@ TEST_F(SurveillanceSystemTest, StartsUpInItsOrder) {
     EXPECT_EQ(journal, expected);
     EXPECT_EQ(system->RemoteKey().size(), 8);
     ASSERT_NE(system->cameras().CameraWorker(0), nullptr);
-    EXPECT_EQ(system->cameras().CameraWorker(0)->Camname, "Camera 1");
+    EXPECT_EQ(system->cameras().CameraWorker(0)->Camname(), "Camera 1");
     EXPECT_TRUE(system->loaded());
 }
 
@@ -334,10 +334,10 @@ TEST_F(SurveillanceSystemTest, DisconnectChoiceReleasesTheCamera) {
         QFile file(pin);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    system->cameras().CameraWorker(0)->isEnable = true;
+    system->cameras().CameraWorker(0)->setEnable(true);
     system->runControl().VideoTimer().setEnabled(false);
     system->cameras().chooseCaptureDevice(0, QString());
-    EXPECT_FALSE(system->cameras().CameraWorker(0)->isEnable);
+    EXPECT_FALSE(system->cameras().CameraWorker(0)->isEnable());
     EXPECT_EQ(store.GetSetting(SettingsApp, SettingsSection, QStringLiteral("cap_driver_index0"),
                                QString()),
               QStringLiteral("Not Available"));

@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         auto grabber = std::make_shared<platform::capture::ScriptedGrabber>();
         grabber->push(platform::capture::ScriptedGrabber::solid(W, H, 40, 40, 40));
-        worker.gCapStill = grabber;
+        worker.setFrameSource(grabber);
         ASSERT_TRUE(worker.resize());
         worker.setPicQuality(91);
         ASSERT_TRUE(worker.capture_and_save(snapshot));

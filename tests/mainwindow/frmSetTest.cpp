@@ -231,12 +231,12 @@ TEST_F(CameraFormTest, AlarmSettingsFollowTheControls) {
     store.seed("check40", "0");
     auto form = loadForm();
     const engine::AlarmSettings& now = form->alarmSettings();
-    EXPECT_EQ(now.Text5, "30");
-    EXPECT_EQ(now.Text7, "siren.wav");
-    EXPECT_EQ(now.Text6, "12#");
-    EXPECT_TRUE(now.Check1);
-    EXPECT_FALSE(now.Check4);
-    EXPECT_FALSE(now.Option1) << "pager";
+    EXPECT_EQ(now.reAlarmSeconds, "30");
+    EXPECT_EQ(now.alarmSoundFile, "siren.wav");
+    EXPECT_EQ(now.pagerCode, "12#");
+    EXPECT_TRUE(now.alarmSoundOn);
+    EXPECT_FALSE(now.recordImageOn);
+    EXPECT_FALSE(now.voiceCall) << "pager";
 
     struct Case {
         const char* what;
@@ -245,27 +245,27 @@ TEST_F(CameraFormTest, AlarmSettingsFollowTheControls) {
     };
     const Case cases[] = {
         {"delay typed", [](frmSet& f) { f.Text2->setText("7"); },
-         [](const engine::AlarmSettings& v) { return v.Text2 == "7"; }},
+         [](const engine::AlarmSettings& v) { return v.alarmDelaySeconds == "7"; }},
         {"delay cleared", [](frmSet& f) { f.Text2->clear(); },
-         [](const engine::AlarmSettings& v) { return v.Text2.isEmpty(); }},
+         [](const engine::AlarmSettings& v) { return v.alarmDelaySeconds.isEmpty(); }},
         {"pager pause", [](frmSet& f) { f.Text4->setText("9"); },
-         [](const engine::AlarmSettings& v) { return v.Text4 == "9"; }},
+         [](const engine::AlarmSettings& v) { return v.pagerPauseSeconds == "9"; }},
         {"voice text", [](frmSet& f) { f.Text14->setText("Back door"); },
-         [](const engine::AlarmSettings& v) { return v.Text14 == "Back door"; }},
+         [](const engine::AlarmSettings& v) { return v.voiceMessage == "Back door"; }},
         {"sound off", [](frmSet& f) { f.Check1->setChecked(false); },
-         [](const engine::AlarmSettings& v) { return !v.Check1; }},
+         [](const engine::AlarmSettings& v) { return !v.alarmSoundOn; }},
         {"phone call on", [](frmSet& f) { f.Check2->setChecked(true); },
-         [](const engine::AlarmSettings& v) { return v.Check2; }},
+         [](const engine::AlarmSettings& v) { return v.phoneCallOn; }},
         {"record image on", [](frmSet& f) { f.Check4->setChecked(true); },
-         [](const engine::AlarmSettings& v) { return v.Check4; }},
+         [](const engine::AlarmSettings& v) { return v.recordImageOn; }},
         {"web alert on", [](frmSet& f) { f.Check6->setChecked(true); },
-         [](const engine::AlarmSettings& v) { return v.Check6; }},
+         [](const engine::AlarmSettings& v) { return v.webServiceAlertOn; }},
         {"X10 on", [](frmSet& f) { f.Check16->setChecked(true); },
-         [](const engine::AlarmSettings& v) { return v.Check16; }},
+         [](const engine::AlarmSettings& v) { return v.x10ApplianceOn; }},
         {"voice chosen", [](frmSet& f) { f.Option1->setChecked(true); },
-         [](const engine::AlarmSettings& v) { return v.Option1; }},
+         [](const engine::AlarmSettings& v) { return v.voiceCall; }},
         {"pager chosen", [](frmSet& f) { f.Option2->setChecked(true); },
-         [](const engine::AlarmSettings& v) { return !v.Option1; }},
+         [](const engine::AlarmSettings& v) { return !v.voiceCall; }},
     };
     for (const Case& c : cases) {
         c.change(*form);

@@ -7,6 +7,7 @@
 #include "platform/runtime/QtRuntime.h"
 #include "platform/telephony/AtModemProvider.h"
 #include "platform/telephony/Service.h"
+#include "tests/support/EmulatedModemProvider.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,15 +45,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QSettings file(dir.filePath(QStringLiteral("telephony.ini")), QSettings::IniFormat);
-        file.setValue(QStringLiteral("provider"), QStringLiteral("atmodem"));
-        file.setValue(QStringLiteral("modem0/device"), modem.devicePath());
-        file.setValue(QStringLiteral("modem0/name"), QStringLiteral("Desk Voice Modem"));
         // Keys of no dialog's that a dialog's write-back must keep.
         file.setValue(QStringLiteral("modem0/note"), QStringLiteral("by the window"));
         file.setValue(QStringLiteral("extra/kept"), QStringLiteral("yes"));
-        file.sync();
-        ASSERT_TRUE(atmodem().configure(file));
-        tel::svc().useProvider(atmodem());
+        ASSERT_TRUE(testsupport::useEmulatedModem(file, modem.devicePath(),
+                                                  QStringLiteral("Desk Voice Modem")));
         atmodem().setTimeouts(
             {.replyMs = 800, .dialMs = 2000, .ringGapMs = 1500, .playLeadMs = 100});
     }
@@ -273,10 +270,14 @@ TEST_F(AtModemCallTest, AHangUpMidMessageEndsTheVoiceDataBeforeAnyCommand) {
         bool waitForVoice; // false: the modem has not yet answered AT+VTX
         bool closeModem;   // the host unloads instead of hanging up
     } cases[] = {
-        {"hang-up while voice flows", true, false},
-        {"hang-up before the modem turned to voice", false, false},
-        {"unload while voice flows", true, true},
-        {"unload before the modem turned to voice", false, true},
+        {.name = "hang-up while voice flows", .waitForVoice = true, .closeModem = false},
+        {.name = "hang-up before the modem turned to voice",
+         .waitForVoice = false,
+         .closeModem = false},
+        {.name = "unload while voice flows", .waitForVoice = true, .closeModem = true},
+        {.name = "unload before the modem turned to voice",
+         .waitForVoice = false,
+         .closeModem = true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,6 +371,10 @@ TEST_F(AtModemCallTest, TheModemDialogIsOwnedByTheCallersWindowAndWritesTheFileB
     const QByteArray before = fileBytes(path);
     whenDialogShows(&window, [&](QDialog& dialog) {
         EXPECT_EQ(field(dialog, "device"), modem.devicePath());
+        // A device named by id shows whole.
+        auto* device = dialog.findChild<QLineEdit*>(QStringLiteral("device"));
+        EXPECT_GE(device->width(), device->fontMetrics().horizontalAdvance(
+                                       QStringLiteral("/dev/serial/by-id/usb-Voice_Modem-if00")));
         EXPECT_EQ(field(dialog, "name"), QStringLiteral("Desk Voice Modem"));
         setField(dialog, "name", QStringLiteral("Changed"));
         press(dialog, QDialogButtonBox::Cancel);

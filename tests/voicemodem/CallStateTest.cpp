@@ -11,7 +11,7 @@ using tel::SimFunction;
 constexpr std::uint32_t FakeCall = 0x7777;
 
 struct Flags {
-    bool connected, ours, placing;
+    bool connected = false, ours = false, placing = false;
     bool operator==(const Flags&) const = default;
     friend std::ostream& operator<<(std::ostream& os, const Flags& f) {
         return os << "connected " << f.connected << " ours " << f.ours << " placing " << f.placing;
@@ -22,11 +22,11 @@ struct StateCase {
     const char* name;
     std::uint32_t callState;
     Flags before;
-    bool drops;
-    bool releases;
-    bool watchesDigits;
+    bool drops = false;
+    bool releases = false;
+    bool watchesDigits = false;
     Flags after;
-    QStringList events;
+    QStringList events = {};
     friend void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -60,89 +60,56 @@ TEST_P(CallStateLogic, StateAndFlagsDecideWhatIsDone) {
     EXPECT_EQ(events.take(), c.events);
 }
 
-const Flags none{false, false, false};
 const StateCase stateCases[] = {
-    {"DialToneOnOurConnectedCallDrops",
-     tel::LINECALLSTATE_DIALTONE,
-     {true, true, false},
-     true,
-     false,
-     false,
-     {true, true, false},
-     {}},
-    {"DialToneOnAForeignCallKeepsIt",
-     tel::LINECALLSTATE_DIALTONE,
-     {true, false, false},
-     false,
-     false,
-     false,
-     {true, false, false},
-     {}},
-    {"BusyBeforeConnectingKeepsIt",
-     tel::LINECALLSTATE_BUSY,
-     {false, true, true},
-     false,
-     false,
-     false,
-     {false, true, true},
-     {}},
-    {"BusyOnOurConnectedCallDrops",
-     tel::LINECALLSTATE_BUSY,
-     {true, true, false},
-     true,
-     false,
-     false,
-     {true, true, false},
-     {}},
-    {"OfferingClearsConnectedAndPlacing",
-     tel::LINECALLSTATE_OFFERING,
-     {true, true, true},
-     false,
-     false,
-     false,
-     {false, true, false},
-     {"IncomingCall(0)"}},
-    {"ConnectedWatchesDigits",
-     tel::LINECALLSTATE_CONNECTED,
-     {false, true, true},
-     false,
-     false,
-     true,
-     {true, true, false},
-     {"Connected(100,200)"}},
+    {.name = "DialToneOnOurConnectedCallDrops",
+     .callState = tel::LINECALLSTATE_DIALTONE,
+     .before = {.connected = true, .ours = true},
+     .drops = true,
+     .after = {.connected = true, .ours = true}},
+    {.name = "DialToneOnAForeignCallKeepsIt",
+     .callState = tel::LINECALLSTATE_DIALTONE,
+     .before = {.connected = true},
+     .after = {.connected = true}},
+    {.name = "BusyBeforeConnectingKeepsIt",
+     .callState = tel::LINECALLSTATE_BUSY,
+     .before = {.ours = true, .placing = true},
+     .after = {.ours = true, .placing = true}},
+    {.name = "BusyOnOurConnectedCallDrops",
+     .callState = tel::LINECALLSTATE_BUSY,
+     .before = {.connected = true, .ours = true},
+     .drops = true,
+     .after = {.connected = true, .ours = true}},
+    {.name = "OfferingClearsConnectedAndPlacing",
+     .callState = tel::LINECALLSTATE_OFFERING,
+     .before = {.connected = true, .ours = true, .placing = true},
+     .after = {.ours = true},
+     .events = {"IncomingCall(0)"}},
+    {.name = "ConnectedWatchesDigits",
+     .callState = tel::LINECALLSTATE_CONNECTED,
+     .before = {.ours = true, .placing = true},
+     .watchesDigits = true,
+     .after = {.connected = true, .ours = true},
+     .events = {"Connected(100,200)"}},
     // The fake call cannot be released: Error 10 comes at once, Disconnected still follows.
-    {"IdleReleasesAndClearsAll",
-     tel::LINECALLSTATE_IDLE,
-     {true, true, true},
-     false,
-     true,
-     false,
-     none,
-     {"Error(10,Failed To De-Allocate Call)", "Disconnected()"}},
-    {"DisconnectedOfOurCallDrops",
-     tel::LINECALLSTATE_DISCONNECTED,
-     {true, true, true},
-     true,
-     false,
-     false,
-     {false, true, false},
-     {}},
-    {"DisconnectedOfAForeignCallOnlyClears",
-     tel::LINECALLSTATE_DISCONNECTED,
-     {true, false, true},
-     false,
-     false,
-     false,
-     none,
-     {}},
-    {"ProceedingDoesNothing",
-     tel::LINECALLSTATE_PROCEEDING,
-     {false, true, true},
-     false,
-     false,
-     false,
-     {false, true, true},
-     {}},
+    {.name = "IdleReleasesAndClearsAll",
+     .callState = tel::LINECALLSTATE_IDLE,
+     .before = {.connected = true, .ours = true, .placing = true},
+     .releases = true,
+     .after = {},
+     .events = {"Error(10,Failed To De-Allocate Call)", "Disconnected()"}},
+    {.name = "DisconnectedOfOurCallDrops",
+     .callState = tel::LINECALLSTATE_DISCONNECTED,
+     .before = {.connected = true, .ours = true, .placing = true},
+     .drops = true,
+     .after = {.ours = true}},
+    {.name = "DisconnectedOfAForeignCallOnlyClears",
+     .callState = tel::LINECALLSTATE_DISCONNECTED,
+     .before = {.connected = true, .placing = true},
+     .after = {}},
+    {.name = "ProceedingDoesNothing",
+     .callState = tel::LINECALLSTATE_PROCEEDING,
+     .before = {.ours = true, .placing = true},
+     .after = {.ours = true, .placing = true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CallStateLogic, ::testing::ValuesIn(stateCases),
@@ -245,9 +212,9 @@ TEST_F(DeckTest, IdleAfterDisconnectOfAForeignCallOnlyDisconnects) {
 struct HangupBeforeAnswerCase {
     const char* name;
     bool ownIncoming;
-    QStringList events;     // after the offer
-    bool dropped;           // the control let the line go idle itself
-    QStringList nextErrors; // of the next MakeCall
+    QStringList events = {};     // after the offer
+    bool dropped = false;        // the control let the line go idle itself
+    QStringList nextErrors = {}; // of the next MakeCall
     friend void PrintTo(const HangupBeforeAnswerCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -277,9 +244,14 @@ TEST_P(HangupBeforeAnswer, LeavesNoDeadCallBehind) {
 }
 
 const HangupBeforeAnswerCase hangupCases[] = {
-    {"OwnedCallIsDroppedAndReleased", true, {"Disconnected()"}, true, {}},
+    {.name = "OwnedCallIsDroppedAndReleased",
+     .ownIncoming = true,
+     .events = {"Disconnected()"},
+     .dropped = true},
     // A monitor cannot drop the call; the line stays busy until its owner does.
-    {"MonitoredCallWaitsForItsOwner", false, {}, false, {"Error(13,Modem In Use)"}},
+    {.name = "MonitoredCallWaitsForItsOwner",
+     .ownIncoming = false,
+     .nextErrors = {"Error(13,Modem In Use)"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, HangupBeforeAnswer, ::testing::ValuesIn(hangupCases),
@@ -333,9 +305,9 @@ TEST_F(DeckTest, ALostModemEndsTheCallAndCanBeOpenedAgain) {
 struct CallerCase {
     const char* name;
     QString number, nameText;
-    bool readFails;
+    bool readFails = false;
     QString expectNumber, expectName;
-    bool expectFlags;
+    bool expectFlags = true;
     friend void PrintTo(const CallerCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -357,17 +329,49 @@ TEST_P(CallerIdentity, FallsBackAndCleansTheTexts) {
 }
 
 const CallerCase callerCases[] = {
-    {"NumberAndName", "5551234", "Alice", false, "5551234", "Alice", true},
-    {"NameOnly", "", "Alice", false, "Caller Unknown", "Alice", true},
-    {"NumberOnly", "5551234", "", false, "5551234", "Name Unknown", true},
-    {"Nothing", "", "", false, "Caller Unknown", "Name Unknown", true},
-    {"ReadFails", "5551234", "Alice", true, "", "No CallerID", false},
-    {"ControlCharactersRemoved", "555\r\n1234", "Al\x07ice\t", false, "5551234", "Alice", true},
-    {"LongNumberCut", QString(70, QLatin1Char('9')), QString(50, QLatin1Char('N')), false,
-     QString(64, QLatin1Char('9')), QString(50, QLatin1Char('N')), true},
+    {.name = "NumberAndName",
+     .number = "5551234",
+     .nameText = "Alice",
+     .expectNumber = "5551234",
+     .expectName = "Alice"},
+    {.name = "NameOnly",
+     .number = "",
+     .nameText = "Alice",
+     .expectNumber = "Caller Unknown",
+     .expectName = "Alice"},
+    {.name = "NumberOnly",
+     .number = "5551234",
+     .nameText = "",
+     .expectNumber = "5551234",
+     .expectName = "Name Unknown"},
+    {.name = "Nothing",
+     .number = "",
+     .nameText = "",
+     .expectNumber = "Caller Unknown",
+     .expectName = "Name Unknown"},
+    {.name = "ReadFails",
+     .number = "5551234",
+     .nameText = "Alice",
+     .readFails = true,
+     .expectNumber = "",
+     .expectName = "No CallerID",
+     .expectFlags = false},
+    {.name = "ControlCharactersRemoved",
+     .number = "555\r\n1234",
+     .nameText = "Al\x07ice\t",
+     .expectNumber = "5551234",
+     .expectName = "Alice"},
+    {.name = "LongNumberCut",
+     .number = QString(70, QLatin1Char('9')),
+     .nameText = QString(50, QLatin1Char('N')),
+     .expectNumber = QString(64, QLatin1Char('9')),
+     .expectName = QString(50, QLatin1Char('N'))},
     // More than the record's text space: the record is grown and read again.
-    {"NameLongerThanTheRecord", "5551234", QString(200, QLatin1Char('N')), false, "5551234",
-     QString(64, QLatin1Char('N')), true},
+    {.name = "NameLongerThanTheRecord",
+     .number = "5551234",
+     .nameText = QString(200, QLatin1Char('N')),
+     .expectNumber = "5551234",
+     .expectName = QString(64, QLatin1Char('N'))},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fallbacks, CallerIdentity, ::testing::ValuesIn(callerCases),

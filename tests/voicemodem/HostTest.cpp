@@ -4,16 +4,16 @@
 #include "DeckFixture.h"
 
 #include "platform/com/Loader.h"
+#include "tests/support/TelvaroRegistry.h"
 #include "voicemodem/LineDeckControl.h"
 
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 
 namespace voicemodem::test {
 namespace {
 
 namespace com = platform::com;
+namespace linedeck = platform::com::linedeck;
 namespace tel = platform::telephony;
 using com::InvokeKind;
 using com::Variant;
@@ -52,22 +52,8 @@ public:
     std::vector<Received> received;
 };
 
-class HostTest : public ::testing::Test {
+class HostTest : public testsupport::TelvaroRegistryTest {
 protected:
-    static void SetUpTestSuite() {
-        registryDir = new QTemporaryDir;
-        ASSERT_TRUE(registryDir->isValid());
-        registryPath = registryDir->filePath(QStringLiteral("components.ini"));
-        QProcess tool;
-        tool.start(QStringLiteral(TAVIX_REGSVR_PATH), {QStringLiteral("--registry"), registryPath,
-                                                       QStringLiteral(TELVARO_LIBRARY_PATH)});
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete registryDir;
-        registryDir = nullptr;
-    }
     void SetUp() override {
         sim().reset();
         sim().recordRequests();
@@ -78,7 +64,7 @@ protected:
     }
 
     com::Control& create() {
-        control = com::ComponentLoader(registryPath).create(lineDeckClassId(), site);
+        control = com::ComponentLoader(registryPath()).create(linedeck::classId(), site);
         control->advise(&sink);
         control->initNew();
         return *control;
@@ -93,9 +79,6 @@ protected:
         return value;
     }
 
-    static inline QTemporaryDir* registryDir = nullptr;
-    static inline QString registryPath;
-
     platform::runtime::FakeRuntime runtime;
     FakeSite site{runtime};
     RecordingSink sink;
@@ -104,11 +87,11 @@ protected:
 
 TEST_F(HostTest, TheToolRegistersTheLibraryByItsAbsolutePath) {
     const auto entry =
-        com::Registry(registryPath).findByProgId(QStringLiteral("TelvaroS.LineDeck"));
+        com::Registry(registryPath()).findByProgId(QStringLiteral("TelvaroS.LineDeck"));
     ASSERT_TRUE(entry.has_value());
-    EXPECT_EQ(entry->classId, lineDeckClassId());
+    EXPECT_EQ(entry->classId, linedeck::classId());
     EXPECT_EQ(QFileInfo(entry->libraryPath).canonicalFilePath(),
-              QFileInfo(QStringLiteral(TELVARO_LIBRARY_PATH)).canonicalFilePath());
+              QFileInfo(testsupport::telvaroLibraryPath()).canonicalFilePath());
     EXPECT_TRUE(QFileInfo(entry->libraryPath).isAbsolute());
 }
 
@@ -195,19 +178,20 @@ TEST_F(HostTest, MemberTableGivesIdsKindsAndHelpStrings) {
     EXPECT_EQ(devState->values[3].name, QStringLiteral("MicSpeaker"));
     EXPECT_EQ(devState->values[3].value, 3);
     EXPECT_EQ(devState->values[3].helpString, QStringLiteral("MicSpeaker"));
-    EXPECT_EQ(info.member(dispid::LocalPhone)->resultTypeName, QStringLiteral("rDevState"));
+    EXPECT_EQ(info.member(linedeck::LocalPhone)->resultTypeName, QStringLiteral("rDevState"));
 }
 
 TEST_F(HostTest, FreshControlHasNoModem) {
     create();
-    EXPECT_EQ(get(dispid::ModemID), Variant::int32(-1));
-    EXPECT_EQ(get(dispid::NumberOfModems), Variant::int32(0));
+    EXPECT_EQ(get(linedeck::ModemID), Variant::int32(-1));
+    EXPECT_EQ(get(linedeck::NumberOfModems), Variant::int32(0));
 }
 
 TEST_F(HostTest, AssignmentRulesStoreNothingWhenRefused) {
     create();
-    const com::DispId readOnly[] = {dispid::NumberOfModems, dispid::ModemID, dispid::CountryCode,
-                                    dispid::AreaCode, dispid::NumberOfLocations};
+    const com::DispId readOnly[] = {linedeck::NumberOfModems, linedeck::ModemID,
+                                    linedeck::CountryCode, linedeck::AreaCode,
+                                    linedeck::NumberOfLocations};
     for (const bool running : {true, false}) {
         site.userMode = running;
         for (const com::DispId id : readOnly)
@@ -215,19 +199,20 @@ TEST_F(HostTest, AssignmentRulesStoreNothingWhenRefused) {
                 << id;
     }
     site.userMode = false;
-    for (const com::DispId id : {dispid::LocalPhone, dispid::SpeakerPhone, dispid::SpeakerVolume,
-                                 dispid::MicGain, dispid::CurrentLocationID})
+    for (const com::DispId id :
+         {linedeck::LocalPhone, linedeck::SpeakerPhone, linedeck::SpeakerVolume, linedeck::MicGain,
+          linedeck::CurrentLocationID})
         EXPECT_EQ(invoke(id, InvokeKind::PropertyPut, {Variant::int32(2)}), 387) << id;
     com::MemoryPropertyBag bag;
     control->save(bag);
     EXPECT_TRUE(bag.values().empty());
     EXPECT_TRUE(site.changed.empty());
-    EXPECT_EQ(get(dispid::ModemID), Variant::int32(-1));
+    EXPECT_EQ(get(linedeck::ModemID), Variant::int32(-1));
 
     // Running, a writable property is stored and announced before the device is asked.
     site.userMode = true;
-    EXPECT_EQ(invoke(dispid::LocalPhone, InvokeKind::PropertyPut, {Variant::int32(2)}), 0);
-    EXPECT_EQ(site.changed, std::vector<com::DispId>{dispid::LocalPhone});
+    EXPECT_EQ(invoke(linedeck::LocalPhone, InvokeKind::PropertyPut, {Variant::int32(2)}), 0);
+    EXPECT_EQ(site.changed, std::vector<com::DispId>{linedeck::LocalPhone});
     control->save(bag);
     ASSERT_EQ(bag.values().size(), 1u);
     EXPECT_EQ(bag.values().at(QStringLiteral("LocalPhone")).toInt32(), 2);
@@ -261,14 +246,14 @@ TEST_F(HostTest, PropertyBagRoundTripOmitsDefaults) {
 TEST_F(HostTest, MemberCallsFailWithRunTimeErrorNumbers) {
     addVoiceModem();
     create();
-    EXPECT_EQ(invoke(dispid::GetModemName, InvokeKind::Method, {Variant::int32(-1)}), 9);
-    EXPECT_EQ(invoke(dispid::GetLocationName, InvokeKind::Method, {Variant::int32(-1)}), 9);
-    EXPECT_EQ(invoke(dispid::GetModemCaps, InvokeKind::Method, {Variant::text("x")}), 13);
+    EXPECT_EQ(invoke(linedeck::GetModemName, InvokeKind::Method, {Variant::int32(-1)}), 9);
+    EXPECT_EQ(invoke(linedeck::GetLocationName, InvokeKind::Method, {Variant::int32(-1)}), 9);
+    EXPECT_EQ(invoke(linedeck::GetModemCaps, InvokeKind::Method, {Variant::text("x")}), 13);
     Variant name;
-    EXPECT_EQ(invoke(dispid::GetModemName, InvokeKind::Method, {Variant::int32(0)}, &name), 0);
+    EXPECT_EQ(invoke(linedeck::GetModemName, InvokeKind::Method, {Variant::int32(0)}, &name), 0);
     EXPECT_EQ(name, Variant::text(QStringLiteral("Sim Voice Modem")));
     Variant caps;
-    EXPECT_EQ(invoke(dispid::GetModemCaps, InvokeKind::Method, {Variant::int32(0)}, &caps), 0);
+    EXPECT_EQ(invoke(linedeck::GetModemCaps, InvokeKind::Method, {Variant::int32(0)}, &caps), 0);
     EXPECT_EQ(caps, Variant::int32(255));
 }
 
@@ -280,15 +265,15 @@ TEST_F(HostTest, EventsArriveWithTheirDispatchIds) {
     addVoiceModem(data, std::nullopt);
     create();
 
-    EXPECT_EQ(invoke(dispid::OpenModem, InvokeKind::Method,
+    EXPECT_EQ(invoke(linedeck::OpenModem, InvokeKind::Method,
                      {Variant::int32(1), Variant::boolean(false), Variant::boolean(false)}),
               0);
-    EXPECT_EQ(invoke(dispid::OpenModem, InvokeKind::Method,
+    EXPECT_EQ(invoke(linedeck::OpenModem, InvokeKind::Method,
                      {Variant::int32(0), Variant::boolean(true), Variant::boolean(true)}),
               0);
     sim().offerCall(0, QStringLiteral("5551234"), QStringLiteral("Alice"), 12);
     runtime.advance(20);
-    EXPECT_EQ(invoke(dispid::Answer, InvokeKind::Method), 0);
+    EXPECT_EQ(invoke(linedeck::Answer, InvokeKind::Method), 0);
     runtime.advance(20);
     sim().sendDigit(0, '7');
     sim().setHook(phone, tel::PHONEHOOKSWITCHDEV_HANDSET, tel::PHONEHOOKSWITCHMODE_MICSPEAKER);
@@ -314,7 +299,7 @@ class ReleasingSink : public com::EventSink {
 public:
     explicit ReleasingSink(com::ControlPtr& control) : control_(control) {}
     void onEvent(com::DispId id, std::vector<Variant>& args) override {
-        if (id == dispid::Error) {
+        if (id == linedeck::Error) {
             errors.push_back(args.at(0).toInt32());
             control_.reset();
         }
@@ -346,7 +331,7 @@ TEST_P(ReleaseInsideAMember, KeepsTheControlAliveUntilTheMemberReturns) {
     sim().addLine(line);
     create();
     if (c.openFirst) {
-        ASSERT_EQ(invoke(dispid::OpenModem, InvokeKind::Method,
+        ASSERT_EQ(invoke(linedeck::OpenModem, InvokeKind::Method,
                          {Variant::int32(0), Variant::boolean(true), Variant::boolean(true)}),
                   0);
     }
@@ -363,25 +348,30 @@ TEST_P(ReleaseInsideAMember, KeepsTheControlAliveUntilTheMemberReturns) {
 }
 
 const ReleaseCase releaseCases[] = {
-    {"OpenModem",
-     false,
-     tel::SimFunction::lineSetStatusMessages,
-     dispid::OpenModem,
-     {Variant::int32(0), Variant::boolean(true), Variant::boolean(true)},
-     9},
-    {"GetModemCaps",
-     true,
-     tel::SimFunction::lineClose,
-     dispid::GetModemCaps,
-     {Variant::int32(0)},
-     4},
-    {"ProbeModem",
-     false,
-     tel::SimFunction::lineGetAddressCaps,
-     dispid::GetModemName,
-     {Variant::int32(0)},
-     25},
-    {"OpenPhone", true, tel::SimFunction::phoneClose, dispid::OpenPhone, {}, 8},
+    {.name = "OpenModem",
+     .openFirst = false,
+     .failing = tel::SimFunction::lineSetStatusMessages,
+     .member = linedeck::OpenModem,
+     .args = {Variant::int32(0), Variant::boolean(true), Variant::boolean(true)},
+     .error = 9},
+    {.name = "GetModemCaps",
+     .openFirst = true,
+     .failing = tel::SimFunction::lineClose,
+     .member = linedeck::GetModemCaps,
+     .args = {Variant::int32(0)},
+     .error = 4},
+    {.name = "ProbeModem",
+     .openFirst = false,
+     .failing = tel::SimFunction::lineGetAddressCaps,
+     .member = linedeck::GetModemName,
+     .args = {Variant::int32(0)},
+     .error = 25},
+    {.name = "OpenPhone",
+     .openFirst = true,
+     .failing = tel::SimFunction::phoneClose,
+     .member = linedeck::OpenPhone,
+     .args = {},
+     .error = 8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Members, ReleaseInsideAMember, ::testing::ValuesIn(releaseCases),

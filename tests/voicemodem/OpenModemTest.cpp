@@ -8,13 +8,13 @@ using tel::SimFunction;
 
 struct OpenCase {
     const char* name;
-    std::function<void(tel::SimLineConfig&, tel::SimPhoneConfig&)> configure;
+    std::function<void(tel::SimLineConfig&, tel::SimPhoneConfig&)> configure = nullptr;
     // Runs after the modem was probed and, with openFirst, opened once.
-    std::function<void()> inject;
-    bool openFirst;
-    bool openPhone;
-    QStringList errors;
-    std::int32_t modemID;
+    std::function<void()> inject = nullptr;
+    bool openFirst = false;
+    bool openPhone = true;
+    QStringList errors = {};
+    std::int32_t modemID = 0;
     int openLines;
     int openPhones;
     friend void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
@@ -44,73 +44,50 @@ TEST_P(OpenModemOutcome, ReportsAndStopsAsTheStepsSay) {
 }
 
 const OpenCase openCases[] = {
-    {"VoiceModemWithPhone", nullptr, nullptr, false, true, {}, 0, 1, 1},
-    {"WithoutPhone", nullptr, nullptr, false, false, {}, 0, 1, 0},
-    {"OpenedAgainReopensBoth", nullptr, nullptr, true, true, {}, 0, 1, 1},
-    {"NotVoice",
-     [](tel::SimLineConfig& l, auto&) { l.mediaModes = tel::LINEMEDIAMODE_DATAMODEM; },
-     nullptr,
-     false,
-     true,
-     {"Error(6,Not a Voice Modem)"},
-     0,
-     0,
-     0},
-    {"LineOpenFails",
-     nullptr,
-     [] { sim().failNext(SimFunction::lineOpen, tel::LINEERR_RESOURCEUNAVAIL); },
-     false,
-     true,
-     {"Error(5,Failed to Open Modem)"},
-     -1,
-     0,
-     0},
-    {"StatusMessagesRefused",
-     nullptr,
-     [] { sim().failNext(SimFunction::lineSetStatusMessages, tel::LINEERR_INVALLINESTATE); },
-     false,
-     true,
-     {"Error(9,Failed to Set Status Messages)"},
-     0,
-     1,
-     1},
-    {"PhoneOpenFailsThenHookEventsFail",
-     nullptr,
-     [] { sim().failNext(SimFunction::phoneOpen, tel::PHONEERR_INUSE); },
-     false,
-     true,
-     {"Error(7,Failed to Open Phone)", "Error(15,Hook Switch Not Available)"},
-     0,
-     1,
-     0},
-    {"HookEventsWithoutSpeaker",
-     [](auto&, tel::SimPhoneConfig& p) { p.hookSwitchDevs = tel::PHONEHOOKSWITCHDEV_HANDSET; },
-     nullptr,
-     false,
-     true,
-     {"Error(15,Hook Switch Not Available)"},
-     0,
-     1,
-     0},
+    {.name = "VoiceModemWithPhone", .openLines = 1, .openPhones = 1},
+    {.name = "WithoutPhone", .openPhone = false, .openLines = 1, .openPhones = 0},
+    {.name = "OpenedAgainReopensBoth", .openFirst = true, .openLines = 1, .openPhones = 1},
+    {.name = "NotVoice",
+     .configure = [](tel::SimLineConfig& l, auto&) { l.mediaModes = tel::LINEMEDIAMODE_DATAMODEM; },
+     .errors = {"Error(6,Not a Voice Modem)"},
+     .openLines = 0,
+     .openPhones = 0},
+    {.name = "LineOpenFails",
+     .inject = [] { sim().failNext(SimFunction::lineOpen, tel::LINEERR_RESOURCEUNAVAIL); },
+     .errors = {"Error(5,Failed to Open Modem)"},
+     .modemID = -1,
+     .openLines = 0,
+     .openPhones = 0},
+    {.name = "StatusMessagesRefused",
+     .inject =
+         [] { sim().failNext(SimFunction::lineSetStatusMessages, tel::LINEERR_INVALLINESTATE); },
+     .errors = {"Error(9,Failed to Set Status Messages)"},
+     .openLines = 1,
+     .openPhones = 1},
+    {.name = "PhoneOpenFailsThenHookEventsFail",
+     .inject = [] { sim().failNext(SimFunction::phoneOpen, tel::PHONEERR_INUSE); },
+     .errors = {"Error(7,Failed to Open Phone)", "Error(15,Hook Switch Not Available)"},
+     .openLines = 1,
+     .openPhones = 0},
+    {.name = "HookEventsWithoutSpeaker",
+     .configure =
+         [](auto&, tel::SimPhoneConfig& p) { p.hookSwitchDevs = tel::PHONEHOOKSWITCHDEV_HANDSET; },
+     .errors = {"Error(15,Hook Switch Not Available)"},
+     .openLines = 1,
+     .openPhones = 0},
     // A refused close leaves the old device open in the service; the control forgets it.
-    {"LineCloseFailsStops",
-     nullptr,
-     [] { sim().failNext(SimFunction::lineClose, tel::LINEERR_OPERATIONFAILED); },
-     true,
-     true,
-     {"Error(4,Failed to Close Modem)"},
-     0,
-     1,
-     1},
-    {"PhoneCloseFailsGoesOn",
-     nullptr,
-     [] { sim().failNext(SimFunction::phoneClose, tel::PHONEERR_OPERATIONFAILED); },
-     true,
-     true,
-     {"Error(8,Failed to Close Phone)"},
-     0,
-     1,
-     2},
+    {.name = "LineCloseFailsStops",
+     .inject = [] { sim().failNext(SimFunction::lineClose, tel::LINEERR_OPERATIONFAILED); },
+     .openFirst = true,
+     .errors = {"Error(4,Failed to Close Modem)"},
+     .openLines = 1,
+     .openPhones = 1},
+    {.name = "PhoneCloseFailsGoesOn",
+     .inject = [] { sim().failNext(SimFunction::phoneClose, tel::PHONEERR_OPERATIONFAILED); },
+     .openFirst = true,
+     .errors = {"Error(8,Failed to Close Phone)"},
+     .openLines = 1,
+     .openPhones = 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, OpenModemOutcome, ::testing::ValuesIn(openCases),

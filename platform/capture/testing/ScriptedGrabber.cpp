@@ -8,7 +8,7 @@ std::shared_ptr<const GrabbedFrame> ScriptedGrabber::take() {
     ++takes_;
     if (failNext_) {
         failNext_ = false;
-        throw common::RuntimeError(5, QStringLiteral("No frame available"));
+        throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("No frame available"));
     }
     if (!queue_.empty()) {
         auto next = std::move(queue_.front());
@@ -18,7 +18,7 @@ std::shared_ptr<const GrabbedFrame> ScriptedGrabber::take() {
         last_ = std::move(next);
     }
     if (!last_)
-        throw common::RuntimeError(5, QStringLiteral("No frame available"));
+        throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("No frame available"));
     return last_;
 }
 

@@ -6,7 +6,7 @@ namespace platform::net {
 
 void FakeStreamSocket::listen() {
     if (failListen)
-        throw common::RuntimeError(10048, QStringLiteral("Address in use"));
+        throw common::RuntimeError(common::ErrAddressInUse, QStringLiteral("Address in use"));
     listening = true;
 }
 
@@ -39,7 +39,8 @@ QByteArray FakeStreamSocket::read(qint64 maxBytes) {
 
 void FakeStreamSocket::write(const QByteArray& bytes) {
     if (failWrites || !connected)
-        throw common::RuntimeError(10057, QStringLiteral("Socket is not connected"));
+        throw common::RuntimeError(common::ErrNotConnected,
+                                   QStringLiteral("Socket is not connected"));
     written.append(bytes);
 }
 

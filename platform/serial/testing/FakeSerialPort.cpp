@@ -6,16 +6,16 @@ namespace platform::serial {
 
 void FakeSerialPort::open() {
     if (open_)
-        throw common::RuntimeError(ErrPortOpen, QStringLiteral("Port already open"));
+        throw common::RuntimeError(common::ErrPortOpen, QStringLiteral("Port already open"));
     if (openFails_)
-        throw common::RuntimeError(ErrPortNotOpen, QStringLiteral("No such device"));
+        throw common::RuntimeError(common::ErrPortNotOpen, QStringLiteral("No such device"));
     open_ = true;
     ++openCount;
 }
 
 void FakeSerialPort::output(const QByteArray& bytes) {
     if (!open_)
-        throw common::RuntimeError(ErrPortNotOpen, QStringLiteral("Port not open"));
+        throw common::RuntimeError(common::ErrPortNotOpen, QStringLiteral("Port not open"));
     written.append(bytes);
 }
 

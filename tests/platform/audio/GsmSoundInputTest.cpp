@@ -2,8 +2,8 @@
 
 #include "common/RuntimeError.h"
 #include "platform/audio/GsmCodec.h"
+#include "tests/support/PumpUntil.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -12,16 +12,6 @@
 using namespace platform::audio;
 
 namespace {
-
-template <typename Condition> bool waitUntil(Condition condition, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Share of the signal's energy at `hz`: 1 for a pure tone of that pitch.
 double toneShare(const std::vector<std::int16_t>& samples, double hz) {
@@ -49,7 +39,7 @@ TEST(GsmSoundInputTest, TestToneArrivesAsBlocksThatDecodeToTheTone) {
         input.handBack(buffer);
     });
     input.start();
-    ASSERT_TRUE(waitUntil([&] { return blocks.size() >= 40; }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return blocks.size() >= 40; }));
     input.stop();
 
     GsmDecoder decoder;
@@ -72,15 +62,15 @@ TEST(GsmSoundInputTest, BuffersCirculateOnlyWhenHandedBack) {
     std::vector<int> held;
     input.setFilledHandler([&](int buffer) { held.push_back(buffer); });
     input.start();
-    ASSERT_TRUE(waitUntil([&] { return held.size() == SoundInputBuffers; }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return held.size() == SoundInputBuffers; }));
     // Every buffer is out: the device has nowhere to put more sound.
     QDeadlineTimer settle(300);
-    waitUntil([&] { return settle.hasExpired(); });
+    testsupport::pumpUntil([&] { return settle.hasExpired(); });
     EXPECT_EQ(held.size(), size_t(SoundInputBuffers));
 
     input.handBack(held[3]);
     EXPECT_THROW(input.handBack(held[3]), common::RuntimeError);
-    ASSERT_TRUE(waitUntil([&] { return held.size() == SoundInputBuffers + 1; }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return held.size() == SoundInputBuffers + 1; }));
     EXPECT_EQ(held.back(), held[3]);
     input.close();
     EXPECT_FALSE(input.isOpen());
@@ -93,7 +83,7 @@ TEST(GsmSoundInputTest, NothingIsFilledBeforeStart) {
     int filled = 0;
     input.setFilledHandler([&](int) { ++filled; });
     QDeadlineTimer settle(300);
-    waitUntil([&] { return settle.hasExpired(); });
+    testsupport::pumpUntil([&] { return settle.hasExpired(); });
     EXPECT_EQ(filled, 0);
 }
 

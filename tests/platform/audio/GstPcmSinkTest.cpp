@@ -1,20 +1,11 @@
 #include "platform/audio/GstPcmSink.h"
 
 #include "platform/runtime/QtRuntime.h"
+#include "tests/support/PumpUntil.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 TEST(GstPcmSink, ReportsWhatWasWrittenAsPlayedOnceTheOutputHasPlayedIt) {
     platform::runtime::QtRuntime runtime;
@@ -23,7 +14,7 @@ TEST(GstPcmSink, ReportsWhatWasWrittenAsPlayedOnceTheOutputHasPlayedIt) {
     int played = 0;
     sink.whenPlayed([&] { ++played; });
     EXPECT_EQ(played, 0) << "never inside the call";
-    ASSERT_TRUE(pumpUntil([&] { return played > 0; }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return played > 0; }));
     EXPECT_EQ(played, 1);
 
     sink.write(QByteArray(8000 * 2 * 10, '\x10')); // 10 s, reset long before its end
@@ -38,7 +29,7 @@ TEST(GstPcmSink, AnOutputThatCannotBeMadeStillEndsTheWait) {
     sink.write(QByteArray(800, '\x10')); // 50 ms
     bool played = false;
     sink.whenPlayed([&] { played = true; });
-    ASSERT_TRUE(pumpUntil([&] { return played; }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return played; }));
 }
 
 } // namespace

@@ -17,11 +17,12 @@ struct ReadBack {
     QImage first; // top row first
 };
 
-void linkDecoded(GstElement*, GstPad* pad, gpointer convert) {
-    GstPad* sink = gst_element_get_static_pad(GST_ELEMENT(convert), "sink");
-    if (!gst_pad_is_linked(sink))
-        gst_pad_link(pad, sink);
-    gst_object_unref(sink);
+// A "pad-added" handler: links the new pad to the sink pad of `next` unless that is linked.
+void linkToNext(GstElement*, GstPad* pad, gpointer next) {
+    GstPad* input = gst_element_get_static_pad(GST_ELEMENT(next), "sink");
+    if (!gst_pad_is_linked(input))
+        gst_pad_link(pad, input);
+    gst_object_unref(input);
 }
 
 // Decodes the clip as GStreamer's own AVI demuxer reads it.
@@ -38,7 +39,7 @@ ReadBack readBack(const QString& path) {
     gst_bin_add_many(GST_BIN(pipeline), source, decode, convert, sink, nullptr);
     gst_element_link(source, decode);
     gst_element_link(convert, sink);
-    g_signal_connect(decode, "pad-added", G_CALLBACK(linkDecoded), convert);
+    g_signal_connect(decode, "pad-added", G_CALLBACK(linkToNext), convert);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     ReadBack result;
     while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 5 * GST_SECOND)) {
@@ -60,13 +61,6 @@ ReadBack readBack(const QString& path) {
     return result;
 }
 
-void linkDemuxed(GstElement*, GstPad* pad, gpointer sink) {
-    GstPad* input = gst_element_get_static_pad(GST_ELEMENT(sink), "sink");
-    if (!gst_pad_is_linked(input))
-        gst_pad_link(pad, input);
-    gst_object_unref(input);
-}
-
 // The first video frame of the clip as the AVI demuxer hands it out, still coded.
 QByteArray firstCodedFrame(const QString& path) {
     GstElement* pipeline = gst_pipeline_new(nullptr);
@@ -77,7 +71,7 @@ QByteArray firstCodedFrame(const QString& path) {
     g_object_set(sink, "sync", FALSE, nullptr);
     gst_bin_add_many(GST_BIN(pipeline), source, demux, sink, nullptr);
     gst_element_link(source, demux);
-    g_signal_connect(demux, "pad-added", G_CALLBACK(linkDemuxed), sink);
+    g_signal_connect(demux, "pad-added", G_CALLBACK(linkToNext), sink);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     QByteArray coded;
     if (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 5 * GST_SECOND)) {

@@ -44,9 +44,11 @@ TEST(Variant, ConversionsFollowBasicRules) {
     EXPECT_TRUE(Variant::text(QStringLiteral("true")).toBool());
     EXPECT_TRUE(Variant::text(QStringLiteral("-1")).toBool());
     EXPECT_EQ(Variant::int32(-7).toText(), QStringLiteral("-7"));
-    EXPECT_EQ(errorOf([] { Variant::text(QStringLiteral("abc")).toInt32(); }), ErrTypeMismatch);
-    EXPECT_EQ(errorOf([] { Variant::text(QStringLiteral("abc")).toBool(); }), ErrTypeMismatch);
-    EXPECT_EQ(errorOf([] { Variant::int32(40000).toInt16(); }), ErrOverflow);
+    EXPECT_EQ(errorOf([] { Variant::text(QStringLiteral("abc")).toInt32(); }),
+              common::ErrTypeMismatch);
+    EXPECT_EQ(errorOf([] { Variant::text(QStringLiteral("abc")).toBool(); }),
+              common::ErrTypeMismatch);
+    EXPECT_EQ(errorOf([] { Variant::int32(40000).toInt16(); }), common::ErrOverflow);
 }
 
 TEST(Variant, EqualityNeedsTheSameType) {
@@ -77,13 +79,13 @@ TEST(DispatchTable, ReportsCallFailuresAsRunTimeErrorNumbers) {
         return Variant::int32(args[0].toInt32() + 1);
     });
     table.addGetter(2, [](std::vector<Variant>&) -> Variant {
-        throw common::RuntimeError(ErrSubscript, QStringLiteral("Subscript out of range"));
+        throw common::RuntimeError(common::ErrSubscript, QStringLiteral("Subscript out of range"));
     });
     table.addSetter(3, [](const Variant&) {});
 
     std::vector<Variant> args{Variant::int32(4), Variant()};
     Variant result;
-    EXPECT_EQ(table.invoke(1, InvokeKind::Method, args, &result), ErrNone);
+    EXPECT_EQ(table.invoke(1, InvokeKind::Method, args, &result), common::ErrNone);
     EXPECT_EQ(result, Variant::int32(5));
     EXPECT_EQ(args[1], Variant::text(QStringLiteral("out")));
 
@@ -94,12 +96,12 @@ TEST(DispatchTable, ReportsCallFailuresAsRunTimeErrorNumbers) {
         std::int32_t error;
     };
     const Case cases[] = {
-        {1, InvokeKind::Method, 1, ErrWrongArguments},      // too few arguments
-        {1, InvokeKind::PropertyGet, 0, ErrWrongArguments}, // method read as a property
-        {2, InvokeKind::PropertyGet, 0, ErrSubscript},      // the handler's own error
-        {2, InvokeKind::PropertyPut, 1, ErrWrongArguments}, // no setter
-        {3, InvokeKind::PropertyPut, 0, ErrWrongArguments}, // put without a value
-        {99, InvokeKind::Method, 0, ErrNoSuchMember},
+        {1, InvokeKind::Method, 1, common::ErrWrongArguments},      // too few arguments
+        {1, InvokeKind::PropertyGet, 0, common::ErrWrongArguments}, // method read as a property
+        {2, InvokeKind::PropertyGet, 0, common::ErrSubscript},      // the handler's own error
+        {2, InvokeKind::PropertyPut, 1, common::ErrWrongArguments}, // no setter
+        {3, InvokeKind::PropertyPut, 0, common::ErrWrongArguments}, // put without a value
+        {99, InvokeKind::Method, 0, common::ErrNoSuchMember},
     };
     for (const Case& c : cases) {
         std::vector<Variant> a(c.argCount);
@@ -240,7 +242,7 @@ TEST_F(LoaderTest, CreatesByClassIdInvokesAndReleasesInTheLibrary) {
 
         std::vector<Variant> args{Variant::int32(3)};
         Variant result;
-        ASSERT_EQ(control->invoke(AddId, InvokeKind::Method, args, &result), ErrNone);
+        ASSERT_EQ(control->invoke(AddId, InvokeKind::Method, args, &result), common::ErrNone);
         EXPECT_EQ(result, Variant::int32(8));
         EXPECT_EQ(args[0], Variant::int32(6)); // changed by reference
         ASSERT_EQ(sink.events.size(), 1u);
@@ -267,9 +269,9 @@ TEST_F(LoaderTest, AssignmentRulesFollowTheContainersUserMode) {
         DispId id;
         std::int32_t error;
     };
-    for (const Case c :
-         {Case{true, LabelId, ErrNotSupportedAtRunTime}, Case{false, LabelId, ErrSetNotPermitted},
-          Case{false, CountId, ErrSetNotPermitted}}) {
+    for (const Case c : {Case{true, LabelId, common::ErrNotSupportedAtRunTime},
+                         Case{false, LabelId, common::ErrSetNotPermitted},
+                         Case{false, CountId, common::ErrSetNotPermitted}}) {
         site.userMode = c.userMode;
         std::vector<Variant> value{Variant::int32(9)};
         EXPECT_EQ(control->invoke(c.id, InvokeKind::PropertyPut, value, nullptr), c.error);
@@ -282,7 +284,7 @@ TEST_F(LoaderTest, AssignmentRulesFollowTheContainersUserMode) {
 
     site.userMode = true;
     std::vector<Variant> value{Variant::int32(9)};
-    EXPECT_EQ(control->invoke(CountId, InvokeKind::PropertyPut, value, nullptr), ErrNone);
+    EXPECT_EQ(control->invoke(CountId, InvokeKind::PropertyPut, value, nullptr), common::ErrNone);
     EXPECT_EQ(site.changed, std::vector<DispId>{CountId});
 }
 
@@ -309,8 +311,9 @@ TEST_F(LoaderTest, PropertyBagRoundTripOmitsDefaults) {
 
 TEST_F(LoaderTest, CannotCreateUnregisteredOrRelativelyRegisteredClasses) {
     ComponentLoader loader(registryPath());
-    EXPECT_EQ(errorOf([&] { loader.create(QUuid::createUuid(), site); }), ErrCannotCreate);
-    EXPECT_EQ(errorOf([&] { loader.create(QStringLiteral("No.Such"), site); }), ErrCannotCreate);
+    EXPECT_EQ(errorOf([&] { loader.create(QUuid::createUuid(), site); }), common::ErrCannotCreate);
+    EXPECT_EQ(errorOf([&] { loader.create(QStringLiteral("No.Such"), site); }),
+              common::ErrCannotCreate);
 
     // A registry edited by hand to name the library relatively is not followed.
     QFile file(registryPath());
@@ -318,15 +321,15 @@ TEST_F(LoaderTest, CannotCreateUnregisteredOrRelativelyRegisteredClasses) {
     file.write("[" + CounterClassId.toString(QUuid::WithBraces).toLatin1() +
                "]\nProgID=TavixTest.Counter\nPath=" TEST_COMPONENT_NAME "\n");
     file.close();
-    EXPECT_EQ(errorOf([&] { loader.create(CounterClassId, site); }), ErrCannotCreate);
+    EXPECT_EQ(errorOf([&] { loader.create(CounterClassId, site); }), common::ErrCannotCreate);
 }
 
 struct TrustCase {
     const char* name;
     mode_t fileMode;
     mode_t folderMode;
-    uid_t owner; // 0 = the test's own
-    bool throughLink;
+    uid_t owner = 0; // 0 = the test's own
+    bool throughLink = false;
     bool loads;
     friend void PrintTo(const TrustCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -366,16 +369,28 @@ TEST_P(LibraryTrust, OnlyFilesNoOneElseMayChangeAreLoaded) {
 }
 
 const TrustCase trustCases[] = {
-    {"OwnFileInPrivateFolder", 0755, 0700, 0, false, true},
-    {"OwnFileInSharedReadableFolder", 0644, 0755, 0, false, true},
-    {"GroupWritableFile", 0775, 0700, 0, false, false},
-    {"OthersWritableFile", 0757, 0700, 0, false, false},
-    {"GroupWritableFolder", 0755, 0770, 0, false, false},
-    {"OthersWritableFolder", 0755, 0777, 0, false, false},
-    {"StickyPublicFolder", 0755, 01777, 0, false, false},
-    {"AnotherUsersFile", 0755, 0700, 4242, false, false},
-    {"LinkToAGroupWritableFile", 0775, 0700, 0, true, false},
-    {"LinkToATrustedFile", 0755, 0700, 0, true, true},
+    {.name = "OwnFileInPrivateFolder", .fileMode = 0755, .folderMode = 0700, .loads = true},
+    {.name = "OwnFileInSharedReadableFolder", .fileMode = 0644, .folderMode = 0755, .loads = true},
+    {.name = "GroupWritableFile", .fileMode = 0775, .folderMode = 0700, .loads = false},
+    {.name = "OthersWritableFile", .fileMode = 0757, .folderMode = 0700, .loads = false},
+    {.name = "GroupWritableFolder", .fileMode = 0755, .folderMode = 0770, .loads = false},
+    {.name = "OthersWritableFolder", .fileMode = 0755, .folderMode = 0777, .loads = false},
+    {.name = "StickyPublicFolder", .fileMode = 0755, .folderMode = 01777, .loads = false},
+    {.name = "AnotherUsersFile",
+     .fileMode = 0755,
+     .folderMode = 0700,
+     .owner = 4242,
+     .loads = false},
+    {.name = "LinkToAGroupWritableFile",
+     .fileMode = 0775,
+     .folderMode = 0700,
+     .throughLink = true,
+     .loads = false},
+    {.name = "LinkToATrustedFile",
+     .fileMode = 0755,
+     .folderMode = 0700,
+     .throughLink = true,
+     .loads = true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LibraryTrust, ::testing::ValuesIn(trustCases),
@@ -404,8 +419,8 @@ TEST_F(LoaderTest, TwoEntriesWithOneNameAreAnError) {
     EXPECT_TRUE(ambiguous);
     ComponentLoader loader(registryPath());
     EXPECT_EQ(errorOf([&] { loader.create(QStringLiteral("TavixTest.Counter"), site); }),
-              ErrCannotCreate);
-    EXPECT_EQ(errorOf([&] { loader.create(CounterClassId, site); }), ErrCannotCreate);
+              common::ErrCannotCreate);
+    EXPECT_EQ(errorOf([&] { loader.create(CounterClassId, site); }), common::ErrCannotCreate);
 }
 
 } // namespace

@@ -34,14 +34,15 @@ public:
         table_.addGetter(CountId, [this](std::vector<Variant>&) { return Variant::int32(count_); });
         table_.addSetter(CountId, [this](const Variant& value) {
             if (!site_.ambientUserMode())
-                throw common::RuntimeError(ErrSetNotPermitted, QStringLiteral("design mode"));
+                throw common::RuntimeError(common::ErrSetNotPermitted,
+                                           QStringLiteral("design mode"));
             count_ = value.toInt32();
             site_.propertyChanged(CountId);
         });
         table_.addGetter(LabelId, [this](std::vector<Variant>&) { return Variant::text(label_); });
         table_.addSetter(LabelId, [this](const Variant&) {
-            throw common::RuntimeError(site_.ambientUserMode() ? ErrNotSupportedAtRunTime
-                                                               : ErrSetNotPermitted,
+            throw common::RuntimeError(site_.ambientUserMode() ? common::ErrNotSupportedAtRunTime
+                                                               : common::ErrSetNotPermitted,
                                        QStringLiteral("read only"));
         });
     }

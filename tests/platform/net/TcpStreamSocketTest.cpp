@@ -1,8 +1,8 @@
 #include "platform/net/TcpStreamSocket.h"
 
 #include "common/RuntimeError.h"
+#include "tests/support/PumpUntil.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -13,16 +13,6 @@ using platform::net::StreamSocketEvents;
 using platform::net::TcpStreamSocket;
 
 namespace {
-
-template <typename Condition> bool waitUntil(Condition condition, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 struct RecordedEvents : StreamSocketEvents {
     QList<SocketId> requests;
@@ -57,10 +47,11 @@ protected:
     // Connects a peer and lets `link` accept it.
     void connectPeer() {
         peer.connectToHost(loopback, static_cast<quint16>(listener.localPort()));
-        ASSERT_TRUE(waitUntil([&] { return !listenerEvents.requests.isEmpty(); }));
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return !listenerEvents.requests.isEmpty(); }));
         link.accept(listenerEvents.requests.takeFirst());
         ASSERT_TRUE(link.isConnected());
-        ASSERT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::ConnectedState; }));
+        ASSERT_TRUE(testsupport::pumpUntil(
+            [&] { return peer.state() == QAbstractSocket::ConnectedState; }));
     }
 
     TcpStreamSocket listener{loopback};
@@ -76,14 +67,14 @@ TEST_F(TcpStreamSocketTest, AcceptedRequestCarriesBytesBothWays) {
     EXPECT_EQ(link.peerAddress(), QStringLiteral("127.0.0.1"));
 
     peer.write("hello");
-    ASSERT_TRUE(waitUntil([&] { return link.bytesAvailable() == 5; }));
-    ASSERT_TRUE(waitUntil([&] { return !linkEvents.reads.isEmpty(); }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return link.bytesAvailable() == 5; }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !linkEvents.reads.isEmpty(); }));
     EXPECT_EQ(link.read(3), QByteArray("hel"));
     EXPECT_EQ(link.read(10), QByteArray("lo"));
 
     link.write(QByteArray("\x00\x01\xff", 3));
     link.flush();
-    ASSERT_TRUE(waitUntil([&] { return peer.bytesAvailable() == 3; }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return peer.bytesAvailable() == 3; }));
     EXPECT_EQ(peer.readAll(), QByteArray("\x00\x01\xff", 3));
 }
 
@@ -105,7 +96,7 @@ TEST_F(TcpStreamSocketTest, FlushedOutputReachesThePeerThroughShutdownAndDisconn
         else
             link.shutdown(StreamSocket::Shutdown::Both);
         QByteArray received;
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(testsupport::pumpUntil([&] {
             received += peer.readAll();
             return received.size() >= expected.size();
         }));
@@ -117,13 +108,13 @@ TEST_F(TcpStreamSocketTest, FlushedOutputReachesThePeerThroughShutdownAndDisconn
 
 TEST_F(TcpStreamSocketTest, BytesSentBeforeTheAcceptAreReported) {
     peer.connectToHost(loopback, static_cast<quint16>(listener.localPort()));
-    ASSERT_TRUE(waitUntil([&] { return !listenerEvents.requests.isEmpty(); }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !listenerEvents.requests.isEmpty(); }));
     peer.write("early");
     peer.flush();
     QDeadlineTimer settle(200);
-    waitUntil([&] { return settle.hasExpired(); });
+    testsupport::pumpUntil([&] { return settle.hasExpired(); });
     link.accept(listenerEvents.requests.takeFirst());
-    ASSERT_TRUE(waitUntil([&] { return !linkEvents.reads.isEmpty(); }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !linkEvents.reads.isEmpty(); }));
     EXPECT_EQ(link.read(100), QByteArray("early"));
 }
 
@@ -133,7 +124,7 @@ TEST_F(TcpStreamSocketTest, SuccessiveArrivalsAreEachReported) {
     for (int i = 1; i <= 3; ++i) {
         peer.write("abc");
         peer.flush();
-        ASSERT_TRUE(waitUntil([&] { return linkEvents.reads.size() == i; })) << i;
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return linkEvents.reads.size() == i; })) << i;
         EXPECT_EQ(link.read(100), QByteArray("abc"));
     }
 }
@@ -141,7 +132,7 @@ TEST_F(TcpStreamSocketTest, SuccessiveArrivalsAreEachReported) {
 TEST_F(TcpStreamSocketTest, PeerCloseIsACloseNotAnError) {
     connectPeer();
     peer.disconnectFromHost();
-    ASSERT_TRUE(waitUntil([&] { return linkEvents.closes == 1; }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return linkEvents.closes == 1; }));
     EXPECT_TRUE(linkEvents.errors.isEmpty());
     EXPECT_FALSE(link.isConnected());
     EXPECT_FALSE(link.isWritable());
@@ -152,10 +143,11 @@ TEST_F(TcpStreamSocketTest, OwnDisconnectRaisesNoEventAndEndsThePeer) {
     link.write("bye");
     link.disconnect();
     EXPECT_FALSE(link.isConnected());
-    ASSERT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(peer.readAll(), QByteArray("bye"));
     QDeadlineTimer settle(100);
-    waitUntil([&] { return settle.hasExpired(); });
+    testsupport::pumpUntil([&] { return settle.hasExpired(); });
     EXPECT_EQ(linkEvents.closes, 0);
     EXPECT_TRUE(linkEvents.errors.isEmpty());
 }
@@ -166,9 +158,9 @@ TEST_F(TcpStreamSocketTest, EventsOfAClosedConnectionAreDropped) {
     linkEvents.onReadAction = [&] { link.disconnect(); };
     peer.write("late");
     peer.disconnectFromHost();
-    ASSERT_TRUE(waitUntil([&] { return !linkEvents.reads.isEmpty(); }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !linkEvents.reads.isEmpty(); }));
     QDeadlineTimer settle(100);
-    waitUntil([&] { return settle.hasExpired(); });
+    testsupport::pumpUntil([&] { return settle.hasExpired(); });
     EXPECT_EQ(linkEvents.closes, 0);
 }
 
@@ -177,7 +169,7 @@ TEST_F(TcpStreamSocketTest, ReceiveShutdownStopsInput) {
     link.shutdown(StreamSocket::Shutdown::Receive);
     peer.write("ignored");
     QDeadlineTimer settle(200);
-    waitUntil([&] { return settle.hasExpired(); });
+    testsupport::pumpUntil([&] { return settle.hasExpired(); });
     EXPECT_TRUE(linkEvents.reads.isEmpty());
     EXPECT_EQ(link.bytesAvailable(), 0);
     EXPECT_TRUE(link.isWritable());
@@ -187,30 +179,33 @@ TEST_F(TcpStreamSocketTest, ShutdownOfBothDirectionsEndsTheLink) {
     connectPeer();
     link.shutdown(StreamSocket::Shutdown::Both);
     EXPECT_FALSE(link.isWritable());
-    ASSERT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
 }
 
 TEST_F(TcpStreamSocketTest, RejectedRequestIsClosedAndCannotBeAccepted) {
     peer.connectToHost(loopback, static_cast<quint16>(listener.localPort()));
-    ASSERT_TRUE(waitUntil([&] { return !listenerEvents.requests.isEmpty(); }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !listenerEvents.requests.isEmpty(); }));
     const SocketId id = listenerEvents.requests.takeFirst();
     EXPECT_EQ(listener.pendingPeerAddress(id), QStringLiteral("127.0.0.1"));
     listener.rejectPending(id);
     EXPECT_EQ(listener.pendingPeerAddress(id), QString());
-    ASSERT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_THROW(link.accept(id), common::RuntimeError);
 }
 
 TEST_F(TcpStreamSocketTest, ListeningSocketTakesItsOwnRequestAndStopsListening) {
     const int port = listener.localPort();
     peer.connectToHost(loopback, static_cast<quint16>(port));
-    ASSERT_TRUE(waitUntil([&] { return !listenerEvents.requests.isEmpty(); }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !listenerEvents.requests.isEmpty(); }));
     listener.accept(listenerEvents.requests.takeFirst());
     EXPECT_TRUE(listener.isConnected());
 
     QTcpSocket second;
     second.connectToHost(loopback, static_cast<quint16>(port));
-    ASSERT_TRUE(waitUntil([&] { return second.state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [&] { return second.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(listenerEvents.requests.isEmpty());
 }
 

@@ -39,7 +39,7 @@ TEST(LineSettings, RefusesWhatIsNoSetting) {
             parseLineSettings(QString::fromLatin1(text));
             ADD_FAILURE() << "accepted " << text;
         } catch (const common::RuntimeError& e) {
-            EXPECT_EQ(e.number(), ErrInvalidPropertyValue) << text;
+            EXPECT_EQ(e.number(), common::ErrInvalidValue) << text;
         }
     }
 }
