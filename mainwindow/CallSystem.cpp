@@ -16,7 +16,7 @@ CallSystem::~CallSystem() {
 
 void CallSystem::WriteActivityLog(const QString& category, const QString& message,
                                   const QString& logName) {
-    log_.WriteActivityLog(category, message, logName);
+    log_.lines().WriteActivityLog(category, message, logName);
 }
 
 AlarmBoxes* CallSystem::menuCamera() {

@@ -14,7 +14,7 @@ SurveillanceSystem::SurveillanceSystem(SystemServices& services, SystemViews vie
       log_(services_.runtime.clock(), services_.appFolder, views.window),
       cameras_(services_, views.cameras, run_,
                CameraSystem::Neighbours{[this] { return loaded_; }, [this] { PendrixAlert(); }}),
-      viewers_(services_, views.viewers, cameras_, log_),
+      viewers_(services_, views.viewers, cameras_, log_.lines()),
       x10_(services_.x10, run_, cameras_, views.window),
       calls_(services_.voice, views.calls, log_, cameras_) {}
 
