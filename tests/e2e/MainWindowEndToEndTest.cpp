@@ -34,6 +34,7 @@
 #include "tests/support/Cm11aSimulator.h"
 #include "tests/support/PortPair.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/support/TelvaroRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,7 +47,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -285,11 +285,9 @@ struct SimModems : ModemList {
 TEST_F(MainWindowEndToEnd, AlarmCallSpeaksTheMessageAndTheCallersMenuSwitchesTheAlarmSound) {
     namespace tel = platform::telephony;
     const QString registry = dir.filePath(QStringLiteral("components.ini"));
-    QProcess tool;
-    tool.start(QStringLiteral(TAVIX_REGSVR_PATH),
-               {QStringLiteral("--registry"), registry, QStringLiteral(TELVARO_LIBRARY_PATH)});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    ASSERT_EQ(tool.exitCode(), 0);
+    testsupport::registerTelvaro(registry);
+    if (HasFatalFailure())
+        return;
 
     tel::SimProvider& sim = tel::simProvider();
     sim.reset();

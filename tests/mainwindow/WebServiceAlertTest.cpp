@@ -2,9 +2,9 @@
 #include "mainwindow/PxRSA_Encode.h"
 
 #include "platform/net/HttpGet.h"
+#include "tests/support/PumpUntil.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -119,13 +119,6 @@ TEST(WebServiceAlert, NoRequestWithoutAWebAddress) {
     }
 }
 
-template <typename Condition> bool pumpUntil(Condition condition, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
 TEST(WebServiceAlert, ReachesALoopbackServerAndTheSecondAlertStopsTheFirst) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
@@ -147,17 +140,18 @@ TEST(WebServiceAlert, ReachesALoopbackServerAndTheSecondAlertStopsTheFirst) {
                         QStringLiteral("87654321"), QStringLiteral("ann"));
 
     alert.PendrixAlert(request);
-    ASSERT_TRUE(pumpUntil([&] { return !requests.isEmpty() && requests[0].contains("\r\n\r\n"); }));
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [&] { return !requests.isEmpty() && requests[0].contains("\r\n\r\n"); }));
     const QByteArray line = requests[0].left(requests[0].indexOf("\r\n"));
     EXPECT_TRUE(line.startsWith("GET /PxLogin.php?app=pxc&ver=001&function=13&uid=ann&key="))
         << line.toStdString();
     EXPECT_TRUE(http.busy()) << "the server never answers";
 
     alert.PendrixAlert(request);
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
         return peers.size() == 2 && peers[0]->state() == QAbstractSocket::UnconnectedState;
     })) << "the first request was stopped";
-    ASSERT_TRUE(pumpUntil([&] { return requests[1].contains("\r\n\r\n"); }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return requests[1].contains("\r\n\r\n"); }));
     EXPECT_TRUE(requests[1].startsWith("GET /PxLogin.php?"));
     for (QTcpSocket* peer : peers)
         delete peer;

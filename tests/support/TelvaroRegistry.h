@@ -10,6 +10,10 @@ namespace testsupport {
 // Where the built voice-modem library lies.
 QString telvaroLibraryPath();
 
+// Writes the built voice-modem library into the registry file at registryPath with the
+// registration tool; a failure fails the calling test.
+void registerTelvaro(const QString& registryPath);
+
 // A suite whose tests load the built voice-modem library from a temporary registry, into which the
 // registration tool writes it once per suite.
 class TelvaroRegistryTest : public ::testing::Test {
