@@ -5,7 +5,8 @@
 
 namespace mainwindow {
 
-CallSystem::CallSystem(CallController& voice, CallView& view, SystemLog& log, CameraSystem& cameras)
+CallSystem::CallSystem(CallController& voice, CallsMainWindowLink& view, SystemLog& log,
+                       CameraSystem& cameras)
     : voice_(voice), view_(view), log_(log), cameras_(cameras) {
     voice_.setEvents(&events_);
 }
@@ -19,7 +20,7 @@ void CallSystem::WriteActivityLog(const QString& category, const QString& messag
     log_.lines().WriteActivityLog(category, message, logName);
 }
 
-AlarmBoxes* CallSystem::menuCamera() {
+AlarmBoxesLink* CallSystem::menuCamera() {
     return cameras_.cameraForm(0);
 }
 

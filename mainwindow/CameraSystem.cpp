@@ -19,7 +19,7 @@ inline const QString IconOff = QStringLiteral("WOFF");
 
 } // namespace
 
-CameraSystem::CameraSystem(SystemServices& services, CameraView& view, RunControl& run,
+CameraSystem::CameraSystem(SystemServices& services, CamerasMainWindowLink& view, RunControl& run,
                            Neighbours neighbours)
     : services_(services), view_(view), run_(run), neighbours_(std::move(neighbours)) {}
 
@@ -34,10 +34,10 @@ void CameraSystem::loadCaptureSize() {
         captureSize_.SetCaptureSize(size);
 }
 
-void CameraSystem::loadCameras(engine::RemoteViewerList& viewers) {
+void CameraSystem::loadCameras(engine::RemoteViewersLink& viewers) {
     for (int cam = 0; cam < CameraCount; ++cam) {
         const auto index = static_cast<std::size_t>(cam);
-        CameraForm& form = view_.loadCameraForm(static_cast<std::int16_t>(cam));
+        CameraFormLink& form = view_.loadCameraForm(static_cast<std::int16_t>(cam));
         forms_[index] = &form;
 
         auto worker = std::make_unique<engine::cCheck>(services_.runtime, services_.sound,
@@ -89,7 +89,7 @@ void CameraSystem::FirstActivation() {
 
 void CameraSystem::chooseCaptureDevice(std::int16_t camera, const QString& device) {
     engine::cCheck* worker = CameraWorker(camera);
-    CameraForm* form = cameraForm(camera);
+    CameraFormLink* form = cameraForm(camera);
     if (!worker || !form)
         return;
     const bool armed = run_.Startnow() == RunDetecting && worker->isEnable() && !worker->IsStop();
@@ -166,7 +166,7 @@ engine::cCheck* CameraSystem::CameraWorker(int camera) const {
     return &cameras_[static_cast<std::size_t>(camera)]->worker();
 }
 
-CameraForm* CameraSystem::cameraForm(int camera) const {
+CameraFormLink* CameraSystem::cameraForm(int camera) const {
     if (camera < 0 || camera >= CameraCount)
         return nullptr;
     return forms_[static_cast<std::size_t>(camera)];
@@ -207,12 +207,12 @@ void CameraSystem::handScheduleRow(int camera, int row) {
 }
 
 int CameraSystem::phoneCallBox(int camera) const {
-    const CameraForm* form = cameraForm(camera);
+    const CameraFormLink* form = cameraForm(camera);
     return form && form->alarmSettings().phoneCallOn ? 1 : 0;
 }
 
 void CameraSystem::startDetection() {
-    CameraForm* form = cameraForm(0);
+    CameraFormLink* form = cameraForm(0);
     engine::cCheck* w = CameraWorker(0);
     if (w && form && w->isEnable()) {
         engine::DetectionSettings values = form->detectionSettings();
@@ -233,7 +233,7 @@ void CameraSystem::stopDetection() {
 
 void CameraSystem::SetCamSettingsEnabled(std::int16_t camera, bool enabled) {
     SetCamButtonsEnabled(camera, enabled);
-    if (CameraForm* form = cameraForm(camera))
+    if (CameraFormLink* form = cameraForm(camera))
         form->setPagesEnabled(enabled);
 }
 
@@ -259,18 +259,18 @@ void CameraSystem::setPowerIcon(std::int16_t camera, const QString& icon) {
 }
 
 void CameraSystem::SetCamButtonsEnabled(std::int16_t camera, bool enabled) {
-    if (CameraForm* form = cameraForm(camera))
+    if (CameraFormLink* form = cameraForm(camera))
         form->setCameraButtonsEnabled(enabled);
 }
 
-engine::CaptureCamera* CameraSystem::cameraWorker(std::int16_t camera) {
+engine::CaptureCameraLink* CameraSystem::cameraWorker(std::int16_t camera) {
     if (camera < 0 || camera >= CameraCount)
         return nullptr;
     return cameras_[static_cast<std::size_t>(camera)].get();
 }
 
 void CameraSystem::addCameraDeviceChoice(std::int16_t camera, const QString& device) {
-    if (CameraForm* form = cameraForm(camera))
+    if (CameraFormLink* form = cameraForm(camera))
         form->addDeviceChoice(device);
 }
 

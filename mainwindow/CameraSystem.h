@@ -1,11 +1,11 @@
 #pragma once
 
-#include "callsviewing/RemoteViewerSeams.h"
+#include "callsviewing/RemoteViewerLinks.h"
 #include "engine/CaptureGraph.h"
 #include "engine/CaptureSize.h"
 #include "engine/WorkerLinks.h"
+#include "mainwindow/SystemLinks.h"
 #include "mainwindow/SystemServices.h"
-#include "mainwindow/SystemViews.h"
 
 #include <array>
 #include <functional>
@@ -23,8 +23,8 @@ class RunControl;
 // The cameras and their capture: the camera workers with their settings forms, the capture size
 // and the capture graph. What the workers and the graph reach above themselves lands here.
 class CameraSystem : public engine::MainWindowLink,
-                     public engine::CaptureHost,
-                     public callsviewing::ViewerCameras {
+                     public engine::CaptureMainWindowLink,
+                     public callsviewing::ViewerCamerasLink {
 public:
     static constexpr int CameraCount = 1;
 
@@ -35,7 +35,7 @@ public:
         std::function<void()> webAlert;
     };
 
-    CameraSystem(SystemServices& services, CameraView& view, RunControl& run,
+    CameraSystem(SystemServices& services, CamerasMainWindowLink& view, RunControl& run,
                  Neighbours neighbours);
     ~CameraSystem() override;
     CameraSystem(const CameraSystem&) = delete;
@@ -44,7 +44,7 @@ public:
     // The start-up, in its order: the stored capture size, the camera forms and workers, the
     // graph, the device lists, then camera 0's saved device chosen in its form.
     void loadCaptureSize();
-    void loadCameras(engine::RemoteViewerList& viewers);
+    void loadCameras(engine::RemoteViewersLink& viewers);
     void createGraph();
     void ListCaptureDevices();
     void chooseSavedDevice();
@@ -67,7 +67,7 @@ public:
     void releaseForms();
 
     engine::cCheck* CameraWorker(int camera) const;
-    CameraForm* cameraForm(int camera) const;
+    CameraFormLink* cameraForm(int camera) const;
 
     // The main loop's work on the cameras.
     bool cameraEnabled(int camera) const;
@@ -87,7 +87,7 @@ public:
     QString voiceRepeatText() const override { return view_.voiceRepeatText(); }
     void PendrixAlert() override { neighbours_.webAlert(); }
 
-    // engine::CaptureHost (also the capture size's host)
+    // engine::CaptureMainWindowLink (also the capture size's link)
     bool isLoaded() const override { return neighbours_.loaded(); }
     void setVideoTimerEnabled(bool enabled) override;
     void SaveMainSettings() override { view_.SaveMainSettings(); }
@@ -99,11 +99,11 @@ public:
     void Myresize() override { view_.Myresize(); }
     void SetCamButtonsEnabled(std::int16_t camera, bool enabled) override;
     std::int16_t cameraCount() const override { return CameraCount; }
-    engine::CaptureCamera* cameraWorker(std::int16_t camera) override;
+    engine::CaptureCameraLink* cameraWorker(std::int16_t camera) override;
     void addCameraDeviceChoice(std::int16_t camera, const QString& device) override;
     void addWizardDeviceChoice(const QString& device) override;
 
-    // callsviewing::ViewerCameras
+    // callsviewing::ViewerCamerasLink
     QByteArray capture_and_send(int camIndex, std::int16_t quality) override;
     int VideoSizeN(int camIndex) const override;
 
@@ -111,11 +111,11 @@ private:
     void SetCamSettingsEnabled(std::int16_t camera, bool enabled);
 
     SystemServices& services_;
-    CameraView& view_;
+    CamerasMainWindowLink& view_;
     RunControl& run_;
     Neighbours neighbours_;
     engine::CaptureSize captureSize_;
-    std::array<CameraForm*, CameraCount> forms_{};
+    std::array<CameraFormLink*, CameraCount> forms_{};
     std::array<std::unique_ptr<CameraLinks>, CameraCount> cameras_{};
     std::unique_ptr<engine::CaptureGraph> graph_;
 };

@@ -9,14 +9,14 @@
 
 namespace mainwindow {
 
-SurveillanceSystem::SurveillanceSystem(SystemServices& services, SystemViews views)
-    : services_(services), view_(views.window), run_(services_.runtime, *this),
-      log_(services_.runtime.clock(), services_.appFolder, views.window),
-      cameras_(services_, views.cameras, run_,
+SurveillanceSystem::SurveillanceSystem(SystemServices& services, SystemLinks links)
+    : services_(services), view_(links.window), run_(services_.runtime, *this),
+      log_(services_.runtime.clock(), services_.appFolder, links.window),
+      cameras_(services_, links.cameras, run_,
                CameraSystem::Neighbours{[this] { return loaded_; }, [this] { PendrixAlert(); }}),
-      viewers_(services_, views.viewers, cameras_, log_.lines()),
-      x10_(services_.x10, run_, cameras_, views.window),
-      calls_(services_.voice, views.calls, log_, cameras_) {}
+      viewers_(services_, links.viewers, cameras_, log_.lines()),
+      x10_(services_.x10, run_, cameras_, links.window),
+      calls_(services_.voice, links.calls, log_, cameras_) {}
 
 SurveillanceSystem::~SurveillanceSystem() {
     if (loaded_ && !unloaded_)
@@ -67,7 +67,7 @@ void SurveillanceSystem::FillModemList() {
     const std::int16_t saved = modems.isEmpty() ? -1 : view_.savedModemChoice();
     view_.fillModemLists(modems, saved);
     if (modems.isEmpty())
-        if (CameraForm* form = cameras_.cameraForm(0))
+        if (CameraFormLink* form = cameras_.cameraForm(0))
             form->disablePhoneCall();
 }
 

@@ -3,9 +3,9 @@
 #include "mainwindow/CallSystem.h"
 #include "mainwindow/CameraSystem.h"
 #include "mainwindow/RunControl.h"
+#include "mainwindow/SystemLinks.h"
 #include "mainwindow/SystemLog.h"
 #include "mainwindow/SystemServices.h"
-#include "mainwindow/SystemViews.h"
 #include "mainwindow/ViewerSystem.h"
 #include "mainwindow/X10System.h"
 
@@ -16,13 +16,13 @@ namespace mainwindow {
 // The running system, built from its parts: the cameras and their capture, the remote viewers,
 // the calls and the X10 window's reach. It loads them in the start-up order, runs the main loop
 // over them, and saves and releases everything at unload. The X10 window, the call controller
-// and the web alert come in through the services. The main window is the parts' views; the
+// and the web alert come in through the services. The main window implements the parts' links; the
 // system holds no widget.
-class SurveillanceSystem : private MainLoopHost {
+class SurveillanceSystem : private RunningSystemLink {
 public:
     static constexpr int CameraCount = CameraSystem::CameraCount;
 
-    SurveillanceSystem(SystemServices& services, SystemViews views);
+    SurveillanceSystem(SystemServices& services, SystemLinks links);
     ~SurveillanceSystem() override;
     SurveillanceSystem(const SurveillanceSystem&) = delete;
     SurveillanceSystem& operator=(const SurveillanceSystem&) = delete;
@@ -61,7 +61,7 @@ private:
     bool runFirstRun();
     void PendrixAlert();
 
-    // MainLoopHost
+    // RunningSystemLink
     bool cameraEnabled(int camera) const override { return cameras_.cameraEnabled(camera); }
     int enabledCameraCount() const override { return cameras_.enabledCameraCount(); }
     void MyFrameCallback2(int camera) override { cameras_.MyFrameCallback2(camera); }
@@ -84,7 +84,7 @@ private:
     void hangupAllViewers() override { viewers_.hangupAllViewers(); }
 
     SystemServices& services_;
-    SurveillanceView& view_;
+    SystemMainWindowLink& view_;
     RunControl run_;
     SystemLog log_;
     QString remoteKey_;

@@ -3,7 +3,7 @@
 namespace mainwindow {
 
 SystemLog::SystemLog(const platform::runtime::Clock& clock, const QString& appFolder,
-                     StatusView& view)
+                     StatusMainWindowLink& view)
     : log_(clock, appFolder), view_(view),
       lines_(log_, *this, [this] { return view_.recordActivities(); }) {}
 

@@ -2,23 +2,24 @@
 
 #include "callsviewing/EngineViewerLog.h"
 #include "engine/ActivityLog.h"
-#include "mainwindow/SystemViews.h"
+#include "mainwindow/SystemLinks.h"
 
 namespace mainwindow {
 
 // The activity log as the viewers and the phone write it: each message shows on the status line
 // and reaches its log while "Record Activities" is ticked.
-class SystemLog : private engine::StatusDisplay {
+class SystemLog : private engine::StatusLineLink {
 public:
-    SystemLog(const platform::runtime::Clock& clock, const QString& appFolder, StatusView& view);
+    SystemLog(const platform::runtime::Clock& clock, const QString& appFolder,
+              StatusMainWindowLink& view);
 
-    callsviewing::ViewerLog& lines() { return lines_; }
+    callsviewing::ViewerLogLink& lines() { return lines_; }
 
 private:
     void showStatus(const QString& text) override { view_.ShowMess(text); }
 
     engine::ActivityLog log_;
-    StatusView& view_;
+    StatusMainWindowLink& view_;
     callsviewing::EngineViewerLog lines_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mainwindow/InstallationSettings.h"
-#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/MainWindowLinks.h"
 
 #include <QString>
 #include <functional>
@@ -38,7 +38,7 @@ struct SystemServices {
     platform::audio::SoundInput& soundInput;
     platform::capture::CaptureSystem& capture;
     std::function<std::unique_ptr<platform::net::StreamSocket>()> newSocket;
-    X10Window& x10;
+    X10WindowLink& x10;
     CallController& voice;
     ModemList& modems;
     WebAlert& webAlert;

@@ -5,7 +5,7 @@
 namespace mainwindow {
 namespace {
 
-class ViewerAlert : public engine::RemoteViewer {
+class ViewerAlert : public engine::RemoteViewerLink {
 public:
     explicit ViewerAlert(callsviewing::frmVOIP* form) : form_(form) {}
     void AlertRemote(std::int16_t camera) override {
@@ -19,8 +19,9 @@ private:
 
 } // namespace
 
-ViewerSystem::ViewerSystem(SystemServices& services, ViewerView& view,
-                           callsviewing::ViewerCameras& cameras, callsviewing::ViewerLog& log)
+ViewerSystem::ViewerSystem(SystemServices& services, ViewersMainWindowLink& view,
+                           callsviewing::ViewerCamerasLink& cameras,
+                           callsviewing::ViewerLogLink& log)
     : services_(services), view_(view), cameras_(cameras), log_(log) {}
 
 ViewerSystem::~ViewerSystem() = default;
@@ -57,9 +58,9 @@ void ViewerSystem::hangupAllViewers() {
         listener_->HangupNetwork();
 }
 
-std::vector<engine::RemoteViewer*> ViewerSystem::remoteViewers() const {
+std::vector<engine::RemoteViewerLink*> ViewerSystem::remoteViewers() const {
     viewerAlerts_.clear();
-    std::vector<engine::RemoteViewer*> viewers;
+    std::vector<engine::RemoteViewerLink*> viewers;
     if (!listener_)
         return viewers;
     for (callsviewing::frmVOIP* form : listener_->loadedForms()) {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "callsviewing/RemoteListener.h"
-#include "callsviewing/RemoteViewerSeams.h"
+#include "callsviewing/RemoteViewerLinks.h"
 #include "callsviewing/SoundRecorder.h"
 #include "engine/WorkerLinks.h"
+#include "mainwindow/SystemLinks.h"
 #include "mainwindow/SystemServices.h"
-#include "mainwindow/SystemViews.h"
 
 #include <memory>
 #include <vector>
@@ -15,12 +15,12 @@ namespace mainwindow {
 // The remote viewers: the sound input they listen to, the listener that accepts them and the
 // count of connections. What a viewer connection and the listener reach above themselves lands
 // here.
-class ViewerSystem : public callsviewing::RemoteViewerHost,
-                     public callsviewing::ListenerPanel,
-                     public engine::RemoteViewerList {
+class ViewerSystem : public callsviewing::ViewerMainWindowLink,
+                     public callsviewing::ListenerPanelLink,
+                     public engine::RemoteViewersLink {
 public:
-    ViewerSystem(SystemServices& services, ViewerView& view, callsviewing::ViewerCameras& cameras,
-                 callsviewing::ViewerLog& log);
+    ViewerSystem(SystemServices& services, ViewersMainWindowLink& view,
+                 callsviewing::ViewerCamerasLink& cameras, callsviewing::ViewerLogLink& log);
     ~ViewerSystem() override;
     ViewerSystem(const ViewerSystem&) = delete;
     ViewerSystem& operator=(const ViewerSystem&) = delete;
@@ -36,32 +36,32 @@ public:
     void StartRemoteListener();
     void hangupAllViewers();
 
-    // callsviewing::RemoteViewerHost
+    // callsviewing::ViewerMainWindowLink
     QString RemoteKey() const override { return remoteKey_; }
     std::int16_t NumOfRemoteConnect() const override { return numOfRemoteConnect_; }
     void setNumOfRemoteConnect(std::int16_t count) override { numOfRemoteConnect_ = count; }
     void ShowMess(const QString& text) override { view_.ShowMess(text); }
 
-    // callsviewing::ListenerPanel
+    // callsviewing::ListenerPanelLink
     QString VoipPortText() const override { return view_.VoipPortText(); }
     bool AudioEnable() const override { return view_.AudioEnable(); }
     QString PasswordText() const override { return view_.PasswordText(); }
     bool SoundInputOpen() const override { return soundInputOpen_; }
 
-    // engine::RemoteViewerList
-    std::vector<engine::RemoteViewer*> remoteViewers() const override;
+    // engine::RemoteViewersLink
+    std::vector<engine::RemoteViewerLink*> remoteViewers() const override;
 
 private:
     SystemServices& services_;
-    ViewerView& view_;
-    callsviewing::ViewerCameras& cameras_;
-    callsviewing::ViewerLog& log_;
+    ViewersMainWindowLink& view_;
+    callsviewing::ViewerCamerasLink& cameras_;
+    callsviewing::ViewerLogLink& log_;
     QString remoteKey_;
     std::int16_t numOfRemoteConnect_ = 0;
     bool soundInputOpen_ = false;
     std::unique_ptr<callsviewing::SoundRecorder> soundRecorder_;
     std::unique_ptr<callsviewing::RemoteListener> listener_;
-    mutable std::vector<std::unique_ptr<engine::RemoteViewer>> viewerAlerts_;
+    mutable std::vector<std::unique_ptr<engine::RemoteViewerLink>> viewerAlerts_;
 };
 
 } // namespace mainwindow

@@ -6,7 +6,8 @@
 
 namespace mainwindow {
 
-X10System::X10System(X10Window& window, RunControl& run, CameraSystem& cameras, StatusView& view)
+X10System::X10System(X10WindowLink& window, RunControl& run, CameraSystem& cameras,
+                     StatusMainWindowLink& view)
     : window_(window), run_(run), cameras_(cameras), view_(view) {
     window_.setHost(this);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/X10WindowHost.h"
-#include "mainwindow/MainWindowSeams.h"
-#include "mainwindow/SystemViews.h"
+#include "engine/X10WindowLinks.h"
+#include "mainwindow/MainWindowLinks.h"
+#include "mainwindow/SystemLinks.h"
 
 namespace mainwindow {
 
@@ -12,9 +12,10 @@ class RunControl;
 // The X10 window's reach into the running system: the run state and the start button its
 // remote presses, the camera workers its sensors raise alarms on, the status line and the
 // activity log's switch. It is the window's host while the running system lives.
-class X10System : public engine::X10WindowHost {
+class X10System : public engine::X10MainWindowLink {
 public:
-    X10System(X10Window& window, RunControl& run, CameraSystem& cameras, StatusView& view);
+    X10System(X10WindowLink& window, RunControl& run, CameraSystem& cameras,
+              StatusMainWindowLink& view);
     ~X10System() override;
     X10System(const X10System&) = delete;
     X10System& operator=(const X10System&) = delete;
@@ -27,10 +28,10 @@ public:
     bool recordActivities() const override { return view_.recordActivities(); }
 
 private:
-    X10Window& window_;
+    X10WindowLink& window_;
     RunControl& run_;
     CameraSystem& cameras_;
-    StatusView& view_;
+    StatusMainWindowLink& view_;
 };
 
 } // namespace mainwindow

@@ -64,9 +64,10 @@ const QColor frmDisplay::WindowColour = QColor(9, 95, 127);
 frmDisplay::frmDisplay(SystemServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
       system_(std::make_unique<SurveillanceSystem>(
-          services_,
-          SystemViews{static_cast<SurveillanceView&>(*this), static_cast<CameraView&>(*this),
-                      static_cast<ViewerView&>(*this), static_cast<CallView&>(*this)})) {
+          services_, SystemLinks{static_cast<SystemMainWindowLink&>(*this),
+                                 static_cast<CamerasMainWindowLink&>(*this),
+                                 static_cast<ViewersMainWindowLink&>(*this),
+                                 static_cast<CallsMainWindowLink&>(*this)})) {
     setObjectName(QStringLiteral("frmDisplay"));
     setWindowTitle(QStringLiteral("Tavix"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -249,7 +250,7 @@ void frmDisplay::setPhoneStatusText(const QString& text) {
 
 // The forms of the start-up and the unload.
 
-CameraForm& frmDisplay::loadCameraForm(std::int16_t camera) {
+CameraFormLink& frmDisplay::loadCameraForm(std::int16_t camera) {
     auto& form = frmSets_[static_cast<std::size_t>(camera)];
     form = std::make_unique<frmSet>(services_.store, services_.runtime, camera,
                                     [this] { return system_->runControl().Startnow(); });
@@ -318,8 +319,9 @@ void frmDisplay::loadWizard() {
     if (!camera)
         throw common::RuntimeError(common::ErrInvalidCall,
                                    QStringLiteral("The wizard needs camera 0's settings"));
-    wizard_ = std::make_unique<frmCapDev>(services_.store, static_cast<WizardHost&>(*this),
-                                          settings_->record(), camera->record(), this);
+    wizard_ =
+        std::make_unique<frmCapDev>(services_.store, static_cast<WizardMainWindowLink&>(*this),
+                                    settings_->record(), camera->record(), this);
 }
 void frmDisplay::unloadWizard() {
     wizard_.reset();

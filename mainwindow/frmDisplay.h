@@ -3,7 +3,7 @@
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/PictureButton.h"
 #include "mainwindow/SurveillanceSystem.h"
-#include "mainwindow/SystemViews.h"
+#include "mainwindow/SystemLinks.h"
 #include "mainwindow/frmCapDev.h"
 
 #include <QWidget>
@@ -29,12 +29,12 @@ class frmSet;
 // and the settings panel, and holds the forms of the start-up. It draws its own frame, which
 // moves and sizes it, and its shape is a rounded rectangle.
 class frmDisplay : public QWidget,
-                   private SurveillanceView,
-                   private CameraView,
-                   private ViewerView,
-                   private CallView,
-                   private MainSettingsHost,
-                   private WizardHost {
+                   private SystemMainWindowLink,
+                   private CamerasMainWindowLink,
+                   private ViewersMainWindowLink,
+                   private CallsMainWindowLink,
+                   private SettingsPanelMainWindowLink,
+                   private WizardMainWindowLink {
     Q_OBJECT
 public:
     static constexpr int CameraCount = SurveillanceSystem::CameraCount;
@@ -130,8 +130,8 @@ private:
     QSize laidOutSize() const;
     bool cameraEnabled(int camera) const;
 
-    // SurveillanceView, CameraView, ViewerView
-    CameraForm& loadCameraForm(std::int16_t camera) override;
+    // SystemMainWindowLink, CamerasMainWindowLink, ViewersMainWindowLink
+    CameraFormLink& loadCameraForm(std::int16_t camera) override;
     // Exclude_Button: a snapshot of the camera, then its masked-area editor over it.
     void openMaskEditor(std::int16_t camera);
     void unloadCameraForm(std::int16_t camera) override;
@@ -174,7 +174,7 @@ private:
     QWidget* videoOwner() override { return videoArea_; }
     void closeMainWindow() override;
 
-    // MainSettingsHost and WizardHost
+    // SettingsPanelMainWindowLink and WizardMainWindowLink
     QString InitModem(std::int32_t lineDevice, bool answer) override;
     void enableVideoTimer() override;
     void ReloadSetting() override;

@@ -28,7 +28,7 @@ namespace {
 
 using Journal = QStringList;
 
-class JournalCameraForm : public CameraForm {
+class JournalCameraForm : public CameraFormLink {
 public:
     explicit JournalCameraForm(Journal& journal) : journal_(journal) {}
     QString cameraName() const override { return QStringLiteral("Camera 1"); }
@@ -69,11 +69,14 @@ private:
     Journal& journal_;
 };
 
-class JournalView : public SurveillanceView, public CameraView, public ViewerView, public CallView {
+class JournalView : public SystemMainWindowLink,
+                    public CamerasMainWindowLink,
+                    public ViewersMainWindowLink,
+                    public CallsMainWindowLink {
 public:
     explicit JournalView(Journal& journal) : journal_(journal) {}
 
-    CameraForm& loadCameraForm(std::int16_t camera) override {
+    CameraFormLink& loadCameraForm(std::int16_t camera) override {
         journal_ << QStringLiteral("loadCameraForm %1").arg(camera);
         form = std::make_unique<JournalCameraForm>(journal_);
         return *form;
@@ -147,8 +150,8 @@ private:
 class JournalX10 : public AbsentX10Window {
 public:
     explicit JournalX10(Journal& journal) : journal_(journal) {}
-    void setHost(engine::X10WindowHost* h) override { host = h; }
-    engine::X10WindowHost* host = nullptr;
+    void setHost(engine::X10MainWindowLink* h) override { host = h; }
+    engine::X10MainWindowLink* host = nullptr;
     void Form_Load() override { journal_ << "x10.Form_Load"; }
     void Form_Unload() override { journal_ << "x10.Form_Unload"; }
     void Release() override { journal_ << "x10.Release"; }
@@ -263,10 +266,10 @@ protected:
             false,
             [] { return true; },
         });
-        system = std::make_unique<SurveillanceSystem>(*services, views());
+        system = std::make_unique<SurveillanceSystem>(*services, links());
     }
 
-    SystemViews views() { return SystemViews{view, view, view, view}; }
+    SystemLinks links() { return SystemLinks{view, view, view, view}; }
 
     // Every journal line from the one that starts with `first` on.
     QStringList from(const QString& first) const {
@@ -365,7 +368,7 @@ TEST_F(SurveillanceSystemTest, FirstActivationConnectsTheSavedDevice) {
         store.DeleteSetting("Pendrix", "setting", "cap_driver_index0");
         if (c.saved)
             store.SaveSetting("Pendrix", "setting", "cap_driver_index0", c.saved);
-        system = std::make_unique<SurveillanceSystem>(*services, views());
+        system = std::make_unique<SurveillanceSystem>(*services, links());
         ASSERT_TRUE(system->load());
         journal.clear();
         view.status.clear();
@@ -453,7 +456,7 @@ TEST_F(SurveillanceSystemTest, X10WindowAndCallControllerReachBackWhileTheSystem
     ASSERT_NE(x10.host, nullptr);
     ASSERT_NE(voice.events, nullptr);
     ASSERT_TRUE(system->load());
-    engine::X10WindowHost& host = *x10.host;
+    engine::X10MainWindowLink& host = *x10.host;
 
     EXPECT_EQ(host.CameraWorker(0), system->cameras().CameraWorker(0));
     EXPECT_NE(host.CameraWorker(0), nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/DetectionSettings.h"
-#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/MainWindowLinks.h"
 #include "mainwindow/PhoneEvents.h"
 
 #include <QList>
@@ -11,14 +11,14 @@
 
 class QWidget;
 
-// What the running system shows on and reads from the main window and its forms. The windows
-// implement these; the system itself holds no widget.
+// What the running system's parts reach of the main window and its forms. The windows
+// implement these links; the system itself holds no widget.
 namespace mainwindow {
 
 // One camera's settings form.
-class CameraForm : public AlarmBoxes {
+class CameraFormLink : public AlarmBoxesLink {
 public:
-    virtual ~CameraForm() = default;
+    virtual ~CameraFormLink() = default;
     // The window title, which is the camera's name.
     virtual QString cameraName() const = 0;
     virtual const engine::AlarmSettings& alarmSettings() const = 0;
@@ -46,18 +46,18 @@ public:
 };
 
 // The status line and the "Record Activities" box, which every part of the system reaches.
-class StatusView {
+class StatusMainWindowLink {
 public:
-    virtual ~StatusView() = default;
+    virtual ~StatusMainWindowLink() = default;
     virtual void ShowMess(const QString& text) = 0;
     virtual bool recordActivities() const = 0; // Check5
 };
 
 // What the cameras and the capture graph show on the main window: the camera forms, the
 // per-camera indicators and the live picture.
-class CameraView : public virtual StatusView {
+class CamerasMainWindowLink : public virtual StatusMainWindowLink {
 public:
-    virtual CameraForm& loadCameraForm(std::int16_t camera) = 0;
+    virtual CameraFormLink& loadCameraForm(std::int16_t camera) = 0;
     virtual void unloadCameraForm(std::int16_t camera) = 0;
     virtual void releaseCameraForms() = 0;
     virtual void showCameraIndicators(std::int16_t camera, const QString& name) = 0;
@@ -77,7 +77,7 @@ public:
 };
 
 // The settings panel's viewer page, as the viewer listener reads it.
-class ViewerView : public virtual StatusView {
+class ViewersMainWindowLink : public virtual StatusMainWindowLink {
 public:
     virtual QString VoipPortText() const = 0; // VoipPort(0)
     virtual bool AudioEnable() const = 0;     // Check3
@@ -85,16 +85,16 @@ public:
 };
 
 // The phone's side of the main window.
-class CallView {
+class CallsMainWindowLink {
 public:
-    virtual ~CallView() = default;
+    virtual ~CallsMainWindowLink() = default;
     // Bar, the phone status text.
     virtual void setPhoneStatusText(const QString& text) = 0;
 };
 
 // The main window, its settings panel ControlTab and the start-up forms, as the start-up, the
 // main loop and the unload use them.
-class SurveillanceView : public virtual StatusView {
+class SystemMainWindowLink : public virtual StatusMainWindowLink {
 public:
     // Forms, in the order the start-up and the unload use them.
     virtual void LoadMainSettings() = 0;
@@ -134,12 +134,12 @@ public:
     virtual void closeMainWindow() = 0;
 };
 
-// The views of the running system's parts; the main window is all of them.
-struct SystemViews {
-    SurveillanceView& window;
-    CameraView& cameras;
-    ViewerView& viewers;
-    CallView& calls;
+// The links of the running system's parts; the main window implements all of them.
+struct SystemLinks {
+    SystemMainWindowLink& window;
+    CamerasMainWindowLink& cameras;
+    ViewersMainWindowLink& viewers;
+    CallsMainWindowLink& calls;
 };
 
 } // namespace mainwindow
