@@ -6,7 +6,7 @@
 #include "engine/TraceLog.h"
 #include "mainwindow/DefaultAlarmSound.h"
 #include "mainwindow/InstallationSettings.h"
-#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/MainWindowLinks.h"
 #include "mainwindow/WebServiceAlert.h"
 #include "mainwindow/frmDisplay.h"
 #include "mainwindow/frmIO.h"

@@ -15,7 +15,7 @@
 // MEASURE_AT_NS is the CLOCK_REALTIME instant the measure begins; start-up counts from
 // TAVIX_BENCH_LAUNCH_NS (the same clock) when set, else from the process's first instruction.
 #include "engine/cCheck.h"
-#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/MainWindowLinks.h"
 #include "mainwindow/StoredSettings.h"
 #include "mainwindow/frmDisplay.h"
 #include "platform/audio/GsmSoundInput.h"

@@ -46,7 +46,7 @@ std::shared_ptr<platform::capture::GrabbedFrame> detailedFrame(QSize size) {
     return frame;
 }
 
-struct Host : RemoteViewerHost {
+struct Host : ViewerMainWindowLink {
     std::int16_t count = 0;
     QString RemoteKey() const override { return QStringLiteral("benchkey"); }
     std::int16_t NumOfRemoteConnect() const override { return count; }
@@ -55,7 +55,7 @@ struct Host : RemoteViewerHost {
 };
 
 // One camera worker with a live surface; each request encodes it, as the running system does.
-struct Camera : ViewerCameras {
+struct Camera : ViewerCamerasLink {
     explicit Camera(QSize size) {
         grabber->push(detailedFrame(size));
         worker.setFrameSource(grabber);
@@ -88,18 +88,18 @@ double encodeBoundRate(Camera& camera, std::int16_t quality) {
     return encoded * 1e9 / double(timer.nsecsElapsed());
 }
 
-struct NoAppliances : ViewerAppliances {
+struct NoAppliances : ViewerAppliancesLink {
     QList<Appliance> appliances() const override { return {}; }
     void RemoteX10command(const QString&, std::int16_t, std::int16_t) override {}
 };
 
 // The activity log left out; the trace as the program keeps it.
-struct TracedLog : ViewerLog {
+struct TracedLog : ViewerLogLink {
     void WriteActivityLog(const QString&, const QString&, const QString&) override {}
     void TraceLine(const QString& text) override { engine::TraceLine(text); }
 };
 
-struct Panel : ListenerPanel {
+struct Panel : ListenerPanelLink {
     QString VoipPortText() const override { return QStringLiteral("0"); }
     bool AudioEnable() const override { return false; }
     QString PasswordText() const override { return {}; }

@@ -19,7 +19,7 @@
 
 namespace {
 
-class NoStatus : public engine::StatusDisplay {
+class NoStatus : public engine::StatusLineLink {
 public:
     void showStatus(const QString&) override {}
 };
@@ -35,14 +35,14 @@ public:
     }
     const engine::AlarmSettings& alarmSettings() const override { return settings_; }
     void setProgressBar1(int) override {}
-    engine::StatusDisplay& barLabel() override { return status_; }
+    engine::StatusLineLink& barLabel() override { return status_; }
 
 private:
     engine::AlarmSettings settings_;
     NoStatus status_;
 };
 
-class AlwaysActive : public engine::ScheduleRow {
+class AlwaysActive : public engine::ScheduleRowLink {
 public:
     bool isActiveSlot(int) const override { return true; }
 };

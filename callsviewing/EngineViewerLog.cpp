@@ -4,7 +4,7 @@
 
 namespace callsviewing {
 
-EngineViewerLog::EngineViewerLog(const engine::ActivityLog& log, engine::StatusDisplay& status,
+EngineViewerLog::EngineViewerLog(const engine::ActivityLog& log, engine::StatusLineLink& status,
                                  std::function<bool()> recording)
     : log_(log), status_(status), recording_(std::move(recording)) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "callsviewing/RemoteViewerSeams.h"
+#include "callsviewing/RemoteViewerLinks.h"
 #include "engine/ActivityLog.h"
 
 #include <functional>
@@ -8,10 +8,10 @@
 namespace callsviewing {
 
 // The connections' log lines through the program's activity log and trace window.
-class EngineViewerLog : public ViewerLog {
+class EngineViewerLog : public ViewerLogLink {
 public:
     // recording tells whether "Record Activities" is ticked at the time of each line.
-    EngineViewerLog(const engine::ActivityLog& log, engine::StatusDisplay& status,
+    EngineViewerLog(const engine::ActivityLog& log, engine::StatusLineLink& status,
                     std::function<bool()> recording);
 
     void WriteActivityLog(const QString& category, const QString& message,
@@ -20,7 +20,7 @@ public:
 
 private:
     const engine::ActivityLog& log_;
-    engine::StatusDisplay& status_;
+    engine::StatusLineLink& status_;
     std::function<bool()> recording_;
 };
 

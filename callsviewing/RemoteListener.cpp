@@ -11,7 +11,7 @@ std::int32_t portFromText(const QString& text) {
     return common::toInt32(common::Val(text));
 }
 
-RemoteListener::RemoteListener(frmVOIP::Dependencies formDependencies, ListenerPanel& panel,
+RemoteListener::RemoteListener(frmVOIP::Dependencies formDependencies, ListenerPanelLink& panel,
                                std::unique_ptr<platform::net::StreamSocket> ServiceSocket,
                                SocketFactory newSocket, SoundRecorder* recorder)
     : deps_(formDependencies), panel_(panel), ServiceSocket_(std::move(ServiceSocket)),

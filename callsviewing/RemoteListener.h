@@ -1,6 +1,6 @@
 #pragma once
 
-#include "callsviewing/RemoteViewerSeams.h"
+#include "callsviewing/RemoteViewerLinks.h"
 #include "callsviewing/frmVOIP.h"
 #include "platform/net/StreamSocket.h"
 
@@ -19,7 +19,7 @@ public:
     using SocketFactory = std::function<std::unique_ptr<platform::net::StreamSocket>()>;
 
     // ServiceSocket listens; newSocket makes the two sockets of each connection.
-    RemoteListener(frmVOIP::Dependencies formDependencies, ListenerPanel& panel,
+    RemoteListener(frmVOIP::Dependencies formDependencies, ListenerPanelLink& panel,
                    std::unique_ptr<platform::net::StreamSocket> ServiceSocket,
                    SocketFactory newSocket, SoundRecorder* recorder);
     ~RemoteListener() override;
@@ -45,7 +45,7 @@ private:
     void onClose() override {}
 
     frmVOIP::Dependencies deps_;
-    ListenerPanel& panel_;
+    ListenerPanelLink& panel_;
     std::unique_ptr<platform::net::StreamSocket> ServiceSocket_;
     SocketFactory newSocket_;
     SoundRecorder* recorder_;

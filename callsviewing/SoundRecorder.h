@@ -1,6 +1,6 @@
 #pragma once
 
-#include "callsviewing/RemoteViewerSeams.h"
+#include "callsviewing/RemoteViewerLinks.h"
 #include "platform/audio/SoundInput.h"
 
 #include <QPointer>
@@ -12,7 +12,7 @@ class frmVOIP;
 // The program's one sound input: open from start-up to exit, capturing only while a viewer has
 // asked for audio. Filled blocks go to the connection accepted last; every other block goes
 // straight back to the device, so all buffers keep circulating.
-class SoundRecorder : public WaveInControl {
+class SoundRecorder : public WaveInLink {
 public:
     explicit SoundRecorder(platform::audio::SoundInput& device);
     ~SoundRecorder() override;

@@ -166,7 +166,7 @@ void frmVOIP::AcceptConnect(platform::net::SocketId SocketId) {
 }
 
 QString frmVOIP::UnitString() {
-    const QList<ViewerAppliances::Appliance> items = deps_.appliances.appliances();
+    const QList<ViewerAppliancesLink::Appliance> items = deps_.appliances.appliances();
     if (items.isEmpty())
         return QStringLiteral("---");
     std::vector<std::int16_t> codes;

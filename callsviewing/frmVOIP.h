@@ -1,6 +1,6 @@
 #pragma once
 
-#include "callsviewing/RemoteViewerSeams.h"
+#include "callsviewing/RemoteViewerLinks.h"
 #include "callsviewing/TCPClientSocket.h"
 #include "common/Ticks.h"
 #include "platform/audio/SoundInput.h"
@@ -30,11 +30,11 @@ public:
 
     struct Dependencies {
         platform::runtime::Runtime& runtime;
-        RemoteViewerHost& host;
-        ViewerCameras& cameras;
-        ViewerAppliances& appliances;
-        ViewerLog& log;
-        WaveInControl* waveIn = nullptr; // none when the program has no sound input
+        ViewerMainWindowLink& host;
+        ViewerCamerasLink& cameras;
+        ViewerAppliancesLink& appliances;
+        ViewerLogLink& log;
+        WaveInLink* waveIn = nullptr; // none when the program has no sound input
     };
 
     // socket1 carries the video/command link, socket2 the audio link.

@@ -21,7 +21,7 @@ QString ActivityLog::logPath(const QString& logName) const {
 }
 
 void ActivityLog::WriteActivityLog(const QString& category, const QString& message,
-                                   const QString& logName, StatusDisplay& status,
+                                   const QString& logName, StatusLineLink& status,
                                    bool recording) const {
     status.showStatus(message);
     if (!recording)

@@ -8,9 +8,9 @@
 namespace engine {
 
 // Where a window shows its latest activity message (a status label or bar).
-class StatusDisplay {
+class StatusLineLink {
 public:
-    virtual ~StatusDisplay() = default;
+    virtual ~StatusLineLink() = default;
     virtual void showStatus(const QString& text) = 0;
 };
 
@@ -23,7 +23,7 @@ public:
     // with the local date and time, the category and the message. A log that cannot be opened or
     // written is skipped silently.
     void WriteActivityLog(const QString& category, const QString& message, const QString& logName,
-                          StatusDisplay& status, bool recording) const;
+                          StatusLineLink& status, bool recording) const;
 
     // One log line with its CR LF: #2024-05-01 13:45:10#,"Video1","message" (the time part is
     // left out at exactly midnight). Quotes inside the texts are written unchanged.

@@ -33,7 +33,7 @@ CapturePin* firstPin(CaptureFilter* filter, PinDirection direction) {
 
 } // namespace
 
-CaptureGraph::CaptureGraph(CaptureHost& host, platform::capture::CaptureSystem& system,
+CaptureGraph::CaptureGraph(CaptureMainWindowLink& host, platform::capture::CaptureSystem& system,
                            platform::settings::SettingsStore& settings,
                            platform::runtime::Runtime& runtime, const CaptureSize& size,
                            QString appFolder)
@@ -66,8 +66,8 @@ void CaptureGraph::releaseGraphManager() {
     graph_.reset();
 }
 
-CaptureCamera& CaptureGraph::worker(std::int16_t camera) {
-    CaptureCamera* found = host_.cameraWorker(camera);
+CaptureCameraLink& CaptureGraph::worker(std::int16_t camera) {
+    CaptureCameraLink* found = host_.cameraWorker(camera);
     if (!found)
         throw common::RuntimeError(common::ErrSubscript, QStringLiteral("Subscript out of range"));
     return *found;
@@ -190,7 +190,7 @@ void CaptureGraph::MyConnect(const QString& device, std::int16_t camera) {
 
 void CaptureGraph::CamDisconnect(std::int16_t camera) {
     abandonSizing();
-    CaptureCamera& cam = worker(camera);
+    CaptureCameraLink& cam = worker(camera);
     cam.setEnable(false);
     if (graph_)
         graph_->Stop();
@@ -291,7 +291,7 @@ void CaptureGraph::abandonSizing() {
 }
 
 void CaptureGraph::Addlink(std::int16_t camera) {
-    CaptureCamera& cam = worker(camera);
+    CaptureCameraLink& cam = worker(camera);
     if (tail_ == -1)
         head_ = camera;
     else

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/CaptureCamera.h"
+#include "engine/CaptureLinks.h"
 #include "engine/CaptureSize.h"
 #include "platform/capture/CaptureSystem.h"
 
@@ -22,7 +22,7 @@ class SettingsStore;
 namespace engine {
 
 // What the capture graph reaches of the main window and of the lists that offer the devices.
-class CaptureHost : public CaptureSizeHost {
+class CaptureMainWindowLink : public CaptureSizeMainWindowLink {
 public:
     // The window that owns the video window and the property pages.
     virtual QWidget* ownerWindow() = 0;
@@ -35,7 +35,7 @@ public:
     virtual void SetCamButtonsEnabled(std::int16_t camera, bool enabled) = 0;
     virtual std::int16_t cameraCount() const = 0;
     // The camera's worker; null for a camera number that has none.
-    virtual CaptureCamera* cameraWorker(std::int16_t camera) = 0;
+    virtual CaptureCameraLink* cameraWorker(std::int16_t camera) = 0;
     // frmSets(camera).Combo3: the device list of the camera's settings form.
     virtual void addCameraDeviceChoice(std::int16_t camera, const QString& device) = 0;
     // The wizard's device list Combo1.
@@ -54,7 +54,7 @@ inline const QString CaptureDriverKey = QStringLiteral("cap_driver_index");
 // cameras. The system connects camera 0 only; the members take a camera number all the same.
 class CaptureGraph {
 public:
-    CaptureGraph(CaptureHost& host, platform::capture::CaptureSystem& system,
+    CaptureGraph(CaptureMainWindowLink& host, platform::capture::CaptureSystem& system,
                  platform::settings::SettingsStore& settings, platform::runtime::Runtime& runtime,
                  const CaptureSize& size, QString appFolder);
     ~CaptureGraph();
@@ -93,11 +93,11 @@ private:
     // A new connection, a disconnection or the unload ends a wait that is still open.
     void abandonSizing();
 
-    CaptureCamera& worker(std::int16_t camera);
+    CaptureCameraLink& worker(std::int16_t camera);
     void releaseGraphManager();
     void disableCamera(std::int16_t camera);
 
-    CaptureHost& host_;
+    CaptureMainWindowLink& host_;
     platform::capture::CaptureSystem& system_;
     platform::settings::SettingsStore& settings_;
     platform::runtime::Runtime& runtime_;

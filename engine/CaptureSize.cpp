@@ -29,7 +29,7 @@ std::int16_t SizeCodeForWidth(std::int16_t width) {
     return OtherWidthCode;
 }
 
-std::int16_t VideoSizeN(const CaptureCamera& camera) {
+std::int16_t VideoSizeN(const CaptureCameraLink& camera) {
     // The surface width taken as a 16-bit value, as the remote viewers get it.
     return SizeCodeForWidth(static_cast<std::int16_t>(camera.getSizeX()));
 }
@@ -50,7 +50,7 @@ void CaptureSize::SetCaptureSize(std::int16_t index) {
     detectStep_ = GridStepForWidth(width_);
 }
 
-void CaptureSize::sizeChosen(std::int16_t index, CaptureSizeHost& host) {
+void CaptureSize::sizeChosen(std::int16_t index, CaptureSizeMainWindowLink& host) {
     if (!host.isLoaded())
         return;
     SetCaptureSize(index);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/CaptureCamera.h"
+#include "engine/CaptureLinks.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,12 +16,12 @@ std::int16_t GridStepForWidth(std::int16_t width);
 std::int16_t SizeCodeForWidth(std::int16_t width);
 
 // VideoSizeN: the size code of the camera's surface width; throws when it has no surface.
-std::int16_t VideoSizeN(const CaptureCamera& camera);
+std::int16_t VideoSizeN(const CaptureCameraLink& camera);
 
 // What a size choice does to the main window.
-class CaptureSizeHost {
+class CaptureSizeMainWindowLink {
 public:
-    virtual ~CaptureSizeHost() = default;
+    virtual ~CaptureSizeMainWindowLink() = default;
     // The main window's readiness flag: choices made while it loads are ignored.
     virtual bool isLoaded() const = 0;
     virtual void setVideoTimerEnabled(bool enabled) = 0;
@@ -47,7 +47,7 @@ public:
 
     // A choice in the size list: the live picture takes it when the camera is next connected;
     // stops the main loop until something starts it again. The settings saved then include it.
-    void sizeChosen(std::int16_t index, CaptureSizeHost& host);
+    void sizeChosen(std::int16_t index, CaptureSizeMainWindowLink& host);
 
 private:
     std::int16_t width_ = 320;

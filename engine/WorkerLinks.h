@@ -55,17 +55,17 @@ public:
 };
 
 // One remote-viewer connection.
-class RemoteViewer {
+class RemoteViewerLink {
 public:
-    virtual ~RemoteViewer() = default;
+    virtual ~RemoteViewerLink() = default;
     virtual void AlertRemote(std::int16_t camera) = 0;
 };
 
 // Every remote-viewer connection open at the moment of the call.
-class RemoteViewerList {
+class RemoteViewersLink {
 public:
-    virtual ~RemoteViewerList() = default;
-    virtual std::vector<RemoteViewer*> remoteViewers() const = 0;
+    virtual ~RemoteViewersLink() = default;
+    virtual std::vector<RemoteViewerLink*> remoteViewers() const = 0;
 };
 
 // The camera's settings form as the worker sees it: the alarm settings it shows now, its motion
@@ -77,13 +77,13 @@ public:
     // ProgressBar1: the motion level display.
     virtual void setProgressBar1(int value) = 0;
     // barLabel: the camera's status line.
-    virtual StatusDisplay& barLabel() = 0;
+    virtual StatusLineLink& barLabel() = 0;
 };
 
 // Today's row of the week schedule: 144 ten-minute slots from midnight.
-class ScheduleRow {
+class ScheduleRowLink {
 public:
-    virtual ~ScheduleRow() = default;
+    virtual ~ScheduleRowLink() = default;
     static constexpr int Slots = 144;
     // True when the slot is marked active (drawn blue).
     virtual bool isActiveSlot(int slot) const = 0;

@@ -23,7 +23,7 @@ using common::holdsOrFails;
 using common::skipOnError;
 
 // Shows nothing: the status line of a worker that has no settings form.
-class NoStatus : public StatusDisplay {
+class NoStatus : public StatusLineLink {
 public:
     void showStatus(const QString&) override {}
 };
@@ -263,9 +263,9 @@ void cCheck::trigger_Action() {
 void cCheck::AlertRemoteViewers(std::int16_t camera) {
     if (!viewers_)
         return;
-    std::vector<RemoteViewer*> viewers;
+    std::vector<RemoteViewerLink*> viewers;
     runAction("remote viewer list", [&] { viewers = viewers_->remoteViewers(); });
-    for (RemoteViewer* viewer : viewers)
+    for (RemoteViewerLink* viewer : viewers)
         runAction("remote viewer", [&] { viewer->AlertRemote(camera); });
 }
 
@@ -341,7 +341,7 @@ bool cCheck::capture_and_save(const QString& fileName) {
     } catch (...) {
     }
     NoStatus noStatus;
-    StatusDisplay& status = lcFset_ ? lcFset_->barLabel() : noStatus;
+    StatusLineLink& status = lcFset_ ? lcFset_->barLabel() : noStatus;
     log_.WriteActivityLog(QStringLiteral("Video") + QString::number(camIndex_ + 1),
                           QStringLiteral("Error when saving to JPEG"), QStringLiteral("Sentiv"),
                           status, detection_.writelog);

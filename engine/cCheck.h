@@ -42,7 +42,7 @@ public:
         gCapStill_ = std::move(grabber);
     }
     // Today's row of the week schedule, read by updateSchedule.
-    void setScheduleRow(const ScheduleRow* row) { lcSchedule_ = row; }
+    void setScheduleRow(const ScheduleRowLink* row) { lcSchedule_ = row; }
     // Motion level of the last scan, 0 to 9.
     std::int16_t larger_count() const { return larger_count_; }
     // The camera number: index of the camera's indicators and suffix of its files.
@@ -94,7 +94,7 @@ public:
     void setFMain(MainWindowLink* mainWindow) { mainWindow_ = mainWindow; }
     void setVoice(CallControllerLink* phone) { phone_ = phone; }
     void setIO(X10Link* x10) { x10_ = x10; }
-    void setRemoteViewers(RemoteViewerList* viewers) { viewers_ = viewers; }
+    void setRemoteViewers(RemoteViewersLink* viewers) { viewers_ = viewers; }
     // Where the frames of a clip go; the worker's own AVI writer unless replaced.
     void setClipRecorder(ClipRecorder* recorder) { recorder_ = recorder; }
 
@@ -162,7 +162,7 @@ private:
 
     std::shared_ptr<platform::capture::StillGrabber> gCapStill_;
     CameraSettingsLink* lcFset_ = nullptr;
-    const ScheduleRow* lcSchedule_ = nullptr;
+    const ScheduleRowLink* lcSchedule_ = nullptr;
     std::int16_t larger_count_ = 0;
     std::int16_t camIndex_ = 0;
     common::Tick last_alarmed_ = 0;
@@ -184,7 +184,7 @@ private:
     MainWindowLink* mainWindow_ = nullptr;
     CallControllerLink* phone_ = nullptr;
     X10Link* x10_ = nullptr;
-    RemoteViewerList* viewers_ = nullptr;
+    RemoteViewersLink* viewers_ = nullptr;
     cAVI avi_;
     ClipRecorder* recorder_ = &avi_;
 

@@ -29,7 +29,7 @@ struct Item : EntryItem {
     void setSmallIcon(std::int16_t value) override { icon = value; }
 };
 
-struct Host : X10Host {
+struct Host : SensorIOLink {
     void WriteLog(const QString&) override {}
     void showMessage(const QString&) override {}
     void NextSensor() override {}

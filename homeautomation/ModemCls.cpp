@@ -13,7 +13,7 @@ constexpr std::int32_t RxAwaitChecksum = 4;
 } // namespace
 
 ModemCls::ModemCls(platform::runtime::Runtime& runtime, platform::serial::SerialPort& port,
-                   EntryHost& host)
+                   X10ProtocolLink& host)
     : runtime_(runtime), port_(port), host_(host), timer_(runtime.createTimer()) {
     timer_->setInterval(1000);
     timer_->setHandler([this] { TimeOut(); });
@@ -157,7 +157,7 @@ void ModemCls::TimeOut() {
     } else if (status_ == EntryCallNext) {
         status_ = EntryIdle;
         std::weak_ptr<bool> alive = alive_;
-        EntryHost* host = &host_;
+        X10ProtocolLink* host = &host_;
         runtime_.post([alive, host] {
             if (alive.lock())
                 host->NextButton_Click();

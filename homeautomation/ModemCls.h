@@ -19,9 +19,9 @@ class SerialPort;
 namespace homeautomation {
 
 // What an entry reaches in its window.
-class EntryHost {
+class X10ProtocolLink {
 public:
-    virtual ~EntryHost() = default;
+    virtual ~X10ProtocolLink() = default;
     // Sets the window's receive state.
     virtual void changeStatus(std::int32_t st) = 0;
     virtual void showMessage(const QString& text) = 0;
@@ -41,7 +41,7 @@ public:
     static constexpr std::uint8_t Poll = 0x5A;
 
     ModemCls(platform::runtime::Runtime& runtime, platform::serial::SerialPort& port,
-             EntryHost& host);
+             X10ProtocolLink& host);
     // Stops the timer; a call-next click still pending is dropped.
     ~ModemCls();
     ModemCls(const ModemCls&) = delete;
@@ -95,7 +95,7 @@ private:
 
     platform::runtime::Runtime& runtime_;
     platform::serial::SerialPort& port_;
-    EntryHost& host_;
+    X10ProtocolLink& host_;
     std::unique_ptr<platform::runtime::Timer> timer_;
     // Posted clicks run only while the entry lives.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

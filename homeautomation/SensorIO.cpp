@@ -2,7 +2,7 @@
 
 #include "common/Conversions.h"
 #include "engine/ActivityLog.h"
-#include "engine/X10WindowHost.h"
+#include "engine/X10WindowLinks.h"
 #include "engine/cCheck.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/serial/SerialPort.h"
@@ -52,7 +52,7 @@ void DeviceItem::setSmallIcon(std::int16_t icon) {
 }
 
 // The status bar as the activity log reaches it.
-class SensorIO::Status : public engine::StatusDisplay {
+class SensorIO::Status : public engine::StatusLineLink {
 public:
     explicit Status(SensorIO& window) : window_(window) {}
     void showStatus(const QString& text) override { window_.showMessage(text); }
@@ -65,7 +65,7 @@ SensorIO::SensorIO(platform::runtime::Runtime& runtime, platform::serial::Serial
                    platform::settings::SettingsStore& store, QString appFolder)
     : runtime_(runtime), port_(port), store_(store), appFolder_(std::move(appFolder)),
       statusDisplay_(std::make_unique<Status>(*this)),
-      x10_(runtime, port, static_cast<X10Host&>(*this), static_cast<CameraAlarmLink&>(*this)),
+      x10_(runtime, port, static_cast<SensorIOLink&>(*this), static_cast<CameraAlarmLink&>(*this)),
       stepGuard_(runtime.createTimer()) {
     menuVisible_.fill(true);
     stepGuard_->setInterval(StepGuardMs);

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace engine {
-class X10WindowHost;
+class X10MainWindowLink;
 }
 namespace platform::settings {
 class SettingsStore;
@@ -48,9 +48,9 @@ private:
 };
 
 // What the X10 window's view learns of the model.
-class SensorIOView {
+class SensorIOWindowLink {
 public:
-    virtual ~SensorIOView() = default;
+    virtual ~SensorIOWindowLink() = default;
     // A list, an item, a box or a lock changed: the view shows the model anew.
     virtual void modelChanged() = 0;
     // The status bar's text.
@@ -74,7 +74,7 @@ enum MenuEntry : int {
 // Everything the X10 window "Sensor/IO" decides, without its widgets: the sensor and appliance
 // lists and their entries, the interface settings, the turn-all-on sequence, the switching and
 // dimming commands, and the device list file. It owns the protocol; its view shows it.
-class SensorIO : public engine::X10Link, private X10Host, private CameraAlarmLink {
+class SensorIO : public engine::X10Link, private SensorIOLink, private CameraAlarmLink {
 public:
     static constexpr int MaxListItems = 17;
     static constexpr int PortChoices = 8;
@@ -92,8 +92,8 @@ public:
     SensorIO(const SensorIO&) = delete;
     SensorIO& operator=(const SensorIO&) = delete;
 
-    void setHost(engine::X10WindowHost* host) { host_ = host; }
-    void setView(SensorIOView* view) { view_ = view; }
+    void setHost(engine::X10MainWindowLink* host) { host_ = host; }
+    void setView(SensorIOWindowLink* view) { view_ = view; }
 
     // Reads the settings, opens the chosen port and reads both lists back from "Sensor.lst".
     void Form_Load();
@@ -202,7 +202,7 @@ private:
     QString houseLetter(int position) const;
     std::int16_t lightValue() const;
 
-    // X10Host, CameraAlarmLink
+    // SensorIOLink, CameraAlarmLink
     void WriteLog(const QString& message) override;
     bool detecting() const override;
     bool isEnable(int worker) const override;
@@ -212,8 +212,8 @@ private:
     platform::serial::SerialPort& port_;
     platform::settings::SettingsStore& store_;
     QString appFolder_;
-    engine::X10WindowHost* host_ = nullptr;
-    SensorIOView* view_ = nullptr;
+    engine::X10MainWindowLink* host_ = nullptr;
+    SensorIOWindowLink* view_ = nullptr;
     std::unique_ptr<Status> statusDisplay_;
     X10Protocol x10_;
     std::unique_ptr<platform::runtime::Timer> stepGuard_;

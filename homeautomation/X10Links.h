@@ -26,9 +26,9 @@ public:
 };
 
 // The X10 window.
-class X10Host {
+class SensorIOLink {
 public:
-    virtual ~X10Host() = default;
+    virtual ~SensorIOLink() = default;
     // A line of the category "X10" in "Sentiv.log", also shown in the status bar.
     virtual void WriteLog(const QString& message) = 0;
     // The status bar's text alone.

@@ -45,7 +45,7 @@ std::int16_t lightValue(const EntryItem& item) {
 } // namespace
 
 X10Protocol::X10Protocol(platform::runtime::Runtime& runtime, platform::serial::SerialPort& port,
-                         X10Host& host, CameraAlarmLink& cameras)
+                         SensorIOLink& host, CameraAlarmLink& cameras)
     : runtime_(runtime), port_(port), host_(host), cameras_(cameras),
       reopenTimer_(runtime.createTimer()), answerGuard_(runtime.createTimer()) {
     port_.setReceiveHandler([this] { OnComm(); });
@@ -144,7 +144,7 @@ void X10Protocol::FlushComm() {
 ModemCls& X10Protocol::AddEntry(bool sensor, std::int16_t unit, std::int16_t aux,
                                 const QString& vfile, EntryItem* item, std::int16_t maxretry,
                                 bool loseConnectAlert) {
-    auto entry = std::make_unique<ModemCls>(runtime_, port_, static_cast<EntryHost&>(*this));
+    auto entry = std::make_unique<ModemCls>(runtime_, port_, static_cast<X10ProtocolLink&>(*this));
     entry->SensorIndex = ModuleCount();
     entry->isSensor = sensor;
     entry->Sid = unit;

@@ -14,8 +14,8 @@ namespace homeautomation {
 
 // The protocol half of the X10 window: the serial interface (a CM11A power-line interface or an
 // RF send/receiver), the receive machine, the decoders of uploads and RF frames, the entries and
-// their CM11A sends. The window owns it and implements the host.
-class X10Protocol : private EntryHost {
+// their CM11A sends. The window owns it and implements its links.
+class X10Protocol : private X10ProtocolLink {
 public:
     enum RxStates : std::int32_t {
         RxIdle = 0,
@@ -32,7 +32,7 @@ public:
     static constexpr qsizetype RxBufferLimit = 64;
 
     X10Protocol(platform::runtime::Runtime& runtime, platform::serial::SerialPort& port,
-                X10Host& host, CameraAlarmLink& cameras);
+                SensorIOLink& host, CameraAlarmLink& cameras);
     ~X10Protocol() override;
 
     // The interface option: False "ActiveHome (CM11A)", True "PC Wireless Send/Receiver". Takes
@@ -122,7 +122,7 @@ private:
 
     platform::runtime::Runtime& runtime_;
     platform::serial::SerialPort& port_;
-    X10Host& host_;
+    SensorIOLink& host_;
     CameraAlarmLink& cameras_;
     std::vector<std::unique_ptr<ModemCls>> modules_;
     std::unique_ptr<platform::runtime::Timer> reopenTimer_;

@@ -1,10 +1,10 @@
 #include "mainwindow/CameraLinks.h"
 
-#include "mainwindow/SystemViews.h"
+#include "mainwindow/SystemLinks.h"
 
 namespace mainwindow {
 
-CameraLinks::CameraLinks(std::unique_ptr<engine::cCheck> worker, CameraForm& form)
+CameraLinks::CameraLinks(std::unique_ptr<engine::cCheck> worker, CameraFormLink& form)
     : worker_(std::move(worker)), form_(form) {
     worker_->setForm(this);
 }

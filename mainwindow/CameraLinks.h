@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/CaptureCamera.h"
+#include "engine/CaptureLinks.h"
 #include "engine/WorkerLinks.h"
 #include "engine/cCheck.h"
 
@@ -8,16 +8,16 @@
 
 namespace mainwindow {
 
-class CameraForm;
+class CameraFormLink;
 
 // One camera's worker together with the views it and the capture graph have of the camera's
 // settings form and week schedule.
 class CameraLinks : private engine::CameraSettingsLink,
-                    private engine::ScheduleRow,
-                    private engine::StatusDisplay,
-                    public engine::CaptureCamera {
+                    private engine::ScheduleRowLink,
+                    private engine::StatusLineLink,
+                    public engine::CaptureCameraLink {
 public:
-    CameraLinks(std::unique_ptr<engine::cCheck> worker, CameraForm& form);
+    CameraLinks(std::unique_ptr<engine::cCheck> worker, CameraFormLink& form);
     ~CameraLinks() override;
 
     engine::cCheck& worker() { return *worker_; }
@@ -26,7 +26,7 @@ public:
     // lcSchedule := the week schedule row.
     void useScheduleRow(int row);
 
-    // engine::CaptureCamera
+    // engine::CaptureCameraLink
     void setStillGrabber(std::shared_ptr<platform::capture::StillGrabber> grabber) override;
     bool resize() override;
     void setEnable(bool enabled) override;
@@ -37,12 +37,12 @@ public:
 private:
     const engine::AlarmSettings& alarmSettings() const override;
     void setProgressBar1(int value) override;
-    engine::StatusDisplay& barLabel() override { return *this; }
+    engine::StatusLineLink& barLabel() override { return *this; }
     void showStatus(const QString& text) override;
     bool isActiveSlot(int slot) const override;
 
     std::unique_ptr<engine::cCheck> worker_;
-    CameraForm& form_;
+    CameraFormLink& form_;
     int scheduleRow_ = -1;
 };
 

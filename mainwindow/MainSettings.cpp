@@ -59,7 +59,8 @@ QWidget* page(std::initializer_list<std::pair<QString, QWidget*>> rows) {
 
 } // namespace
 
-MainSettings::MainSettings(platform::settings::SettingsStore& store, MainSettingsHost& host,
+MainSettings::MainSettings(platform::settings::SettingsStore& store,
+                           SettingsPanelMainWindowLink& host,
                            const InstallationSettings& installation, const QString& appFolder,
                            platform::ui::Dialogs& dialogs, QWidget* parent)
     : QFrame(parent), store_(store), host_(host), installation_(installation),

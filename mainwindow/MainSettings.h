@@ -30,9 +30,9 @@ class PortBox;
 class RecordBinding;
 
 // What the settings panel needs of the main window around it.
-class MainSettingsHost {
+class SettingsPanelMainWindowLink {
 public:
-    virtual ~MainSettingsHost() = default;
+    virtual ~SettingsPanelMainWindowLink() = default;
     virtual void ShowMess(const QString& text) = 0;
     // The call controller's InitModem(line device, answer); may throw common::RuntimeError.
     virtual QString InitModem(std::int32_t lineDevice, bool answer) = 0;
@@ -70,7 +70,7 @@ public:
     static constexpr int AboutLabelCount = 5;
     static constexpr int CameraCount = 1;
 
-    MainSettings(platform::settings::SettingsStore& store, MainSettingsHost& host,
+    MainSettings(platform::settings::SettingsStore& store, SettingsPanelMainWindowLink& host,
                  const InstallationSettings& installation, const QString& appFolder,
                  platform::ui::Dialogs& dialogs, QWidget* parent = nullptr);
 
@@ -185,7 +185,7 @@ private:
     void lblAbout_Click(int index);
 
     platform::settings::SettingsStore& store_;
-    MainSettingsHost& host_;
+    SettingsPanelMainWindowLink& host_;
     InstallationSettings installation_;
     QString appFolder_;
     platform::ui::Dialogs& dialogs_;

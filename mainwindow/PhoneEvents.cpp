@@ -32,7 +32,7 @@ void PhoneEvents::KeyPress(const QString& digit) {
     for (const MenuEntry& entry : Menu) {
         if (entry.digit != key)
             continue;
-        AlarmBoxes* camera = window_.menuCamera();
+        AlarmBoxesLink* camera = window_.menuCamera();
         if (!camera)
             break;
         // Only a ticked box counts as on; a grey one is switched on.

@@ -10,17 +10,17 @@ namespace mainwindow {
 enum class AlarmBox { AlarmSound, PhoneCall, Appliance, WebAlert };
 
 // A camera's alarm-action boxes by value: 0 unticked, 1 ticked, 2 grey.
-class AlarmBoxes {
+class AlarmBoxesLink {
 public:
-    virtual ~AlarmBoxes() = default;
+    virtual ~AlarmBoxesLink() = default;
     virtual int alarmBox(AlarmBox box) const = 0;
     virtual void setAlarmBox(AlarmBox box, int value) = 0;
 };
 
 // What the phone's side of the main window shows and switches.
-class PhoneWindow {
+class PhoneWindowLink {
 public:
-    virtual ~PhoneWindow() = default;
+    virtual ~PhoneWindowLink() = default;
     // Bar, the phone status text.
     virtual void setPhoneStatusText(const QString& text) = 0;
     // Shows the message on the status line and, while activities are recorded, appends it to
@@ -28,14 +28,14 @@ public:
     virtual void WriteActivityLog(const QString& category, const QString& message,
                                   const QString& logName) = 0;
     // Camera 0's boxes; nullptr while no camera form is loaded.
-    virtual AlarmBoxes* menuCamera() = 0;
+    virtual AlarmBoxesLink* menuCamera() = 0;
 };
 
 // The main window as the call controller's listener: the phone status text, the phone log and
 // the touch-tone menu that switches camera 0's alarm actions and says what it did.
 class PhoneEvents : public callsviewing::CallEvents {
 public:
-    PhoneEvents(callsviewing::CallController& voice, PhoneWindow& window)
+    PhoneEvents(callsviewing::CallController& voice, PhoneWindowLink& window)
         : voice_(voice), window_(window) {}
 
     void KeyPress(const QString& digit) override;
@@ -45,7 +45,7 @@ public:
 
 private:
     callsviewing::CallController& voice_;
-    PhoneWindow& window_;
+    PhoneWindowLink& window_;
 };
 
 } // namespace mainwindow

@@ -13,7 +13,7 @@ constexpr int CloseWaitPollMs = 10;
 
 } // namespace
 
-RunControl::RunControl(platform::runtime::Runtime& runtime, MainLoopHost& host)
+RunControl::RunControl(platform::runtime::Runtime& runtime, RunningSystemLink& host)
     : runtime_(runtime), host_(host), videoTimer_(runtime.createTimer()),
       closeWaitTimer_(runtime.createTimer()) {
     videoTimer_->setInterval(InitialInterval);

@@ -21,9 +21,9 @@ enum RunState : std::int32_t {
 inline const QString NoCameraMessage = QStringLiteral("No camera is connected");
 
 // What the main loop needs of the main window, its forms and camera 0's worker.
-class MainLoopHost {
+class RunningSystemLink {
 public:
-    virtual ~MainLoopHost() = default;
+    virtual ~RunningSystemLink() = default;
 
     // The worker's `isEnable`; may throw, which ends the tick.
     virtual bool cameraEnabled(int camera) const = 0;
@@ -56,7 +56,7 @@ public:
     static constexpr int InitialInterval = 1000;
     static constexpr int RunningInterval = 300;
 
-    RunControl(platform::runtime::Runtime& runtime, MainLoopHost& host);
+    RunControl(platform::runtime::Runtime& runtime, RunningSystemLink& host);
 
     RunState Startnow() const { return startnow_; }
     platform::runtime::Timer& VideoTimer() { return *videoTimer_; }
@@ -81,7 +81,7 @@ private:
     void closeWaitStep();
 
     platform::runtime::Runtime& runtime_;
-    MainLoopHost& host_;
+    RunningSystemLink& host_;
     std::unique_ptr<platform::runtime::Timer> videoTimer_;
     std::unique_ptr<platform::runtime::Timer> closeWaitTimer_;
 

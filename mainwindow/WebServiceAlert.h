@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/MainWindowLinks.h"
 
 #include <QString>
 #include <QUrl>

@@ -52,7 +52,7 @@ QLabel* explanation(const QString& text) {
 }
 } // namespace
 
-frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
+frmCapDev::frmCapDev(platform::settings::SettingsStore& store, WizardMainWindowLink& host,
                      MainWindowSettings& mainRecord, engine::CameraSettings& cameraRecord,
                      QWidget* parent)
     : QDialog(parent), store_(store), settings_(store), host_(host), mainRecord_(mainRecord),

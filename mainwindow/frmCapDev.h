@@ -19,9 +19,9 @@ namespace mainwindow {
 class NumericBox;
 
 // What the wizard needs of the main window.
-class WizardHost {
+class WizardMainWindowLink {
 public:
-    virtual ~WizardHost() = default;
+    virtual ~WizardMainWindowLink() = default;
     // The main window's ReloadSetting: loads what the wizard saved and starts the main loop.
     virtual void ReloadSetting() = 0;
     // VideoTimer.Enabled := True, at whatever interval it has.
@@ -37,7 +37,7 @@ class frmCapDev : public QDialog {
 public:
     static constexpr std::int16_t FinishedPage = 4;
 
-    frmCapDev(platform::settings::SettingsStore& store, WizardHost& host,
+    frmCapDev(platform::settings::SettingsStore& store, WizardMainWindowLink& host,
               MainWindowSettings& mainRecord, engine::CameraSettings& cameraRecord,
               QWidget* parent = nullptr);
 
@@ -81,7 +81,7 @@ private:
 
     platform::settings::SettingsStore& store_;
     StoredSettings settings_;
-    WizardHost& host_;
+    WizardMainWindowLink& host_;
     MainWindowSettings& mainRecord_;
     engine::CameraSettings& cameraRecord_;
     NumericBox* text5Rule_;

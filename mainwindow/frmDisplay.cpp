@@ -63,8 +63,11 @@ const QColor frmDisplay::WindowColour = QColor(9, 95, 127);
 
 frmDisplay::frmDisplay(SystemServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
-      system_(
-          std::make_unique<SurveillanceSystem>(services_, static_cast<SurveillanceView&>(*this))) {
+      system_(std::make_unique<SurveillanceSystem>(
+          services_, SystemLinks{static_cast<SystemMainWindowLink&>(*this),
+                                 static_cast<CamerasMainWindowLink&>(*this),
+                                 static_cast<ViewersMainWindowLink&>(*this),
+                                 static_cast<CallsMainWindowLink&>(*this)})) {
     setObjectName(QStringLiteral("frmDisplay"));
     setWindowTitle(QStringLiteral("Tavix"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -118,7 +121,7 @@ void frmDisplay::buildLayout() {
                                  services_.appFolder, services_.dialogs, this);
     // Only a choice the user makes; loading the stored choice is no choice.
     connect(settings_->Combo3, &QComboBox::activated, this,
-            [this](int index) { system_->captureSizeChosen(index); });
+            [this](int index) { system_->cameras().captureSizeChosen(index); });
 }
 
 void frmDisplay::buildFrame() {
@@ -247,13 +250,13 @@ void frmDisplay::setPhoneStatusText(const QString& text) {
 
 // The forms of the start-up and the unload.
 
-CameraForm& frmDisplay::loadCameraForm(std::int16_t camera) {
+CameraFormLink& frmDisplay::loadCameraForm(std::int16_t camera) {
     auto& form = frmSets_[static_cast<std::size_t>(camera)];
     form = std::make_unique<frmSet>(services_.store, services_.runtime, camera,
                                     [this] { return system_->runControl().Startnow(); });
     frmSet::Actions actions;
     actions.chooseDevice = [this, camera](const QString& device) {
-        system_->chooseCaptureDevice(camera, device);
+        system_->cameras().chooseCaptureDevice(camera, device);
     };
     actions.renameCamera = [this, camera](const QString& name) {
         if (engine::cCheck* worker = CameraWorker(camera))
@@ -262,8 +265,8 @@ CameraForm& frmDisplay::loadCameraForm(std::int16_t camera) {
             ind->LedLabel->setText(name);
         services_.x10.renameCameraChoice(camera, name);
     };
-    actions.capFilterConfig = [this, camera] { system_->CapFilterConfig(camera); };
-    actions.previewPinConfig = [this, camera] { system_->PreviewPinConfig(camera); };
+    actions.capFilterConfig = [this, camera] { system_->cameras().CapFilterConfig(camera); };
+    actions.previewPinConfig = [this, camera] { system_->cameras().PreviewPinConfig(camera); };
     actions.openMaskEditor = [this, camera] { openMaskEditor(camera); };
     actions.openHelp = [this, camera](const QString& fragment) {
         OpenDocumentOrTell(services_.dialogs, frmSets(camera),
@@ -316,8 +319,9 @@ void frmDisplay::loadWizard() {
     if (!camera)
         throw common::RuntimeError(common::ErrInvalidCall,
                                    QStringLiteral("The wizard needs camera 0's settings"));
-    wizard_ = std::make_unique<frmCapDev>(services_.store, static_cast<WizardHost&>(*this),
-                                          settings_->record(), camera->record(), this);
+    wizard_ =
+        std::make_unique<frmCapDev>(services_.store, static_cast<WizardMainWindowLink&>(*this),
+                                    settings_->record(), camera->record(), this);
 }
 void frmDisplay::unloadWizard() {
     wizard_.reset();
@@ -389,9 +393,6 @@ void frmDisplay::addWizardDeviceChoice(const QString& device) {
 
 // The settings panel.
 
-QString frmDisplay::pictureFolderText() const {
-    return settings_->record().pictureFolder();
-}
 std::int16_t frmDisplay::savedModemChoice() const {
     return static_cast<std::int16_t>(settings_->record().voiceModemChoice());
 }
@@ -498,7 +499,7 @@ bool frmDisplay::cameraEnabled(int camera) const {
 }
 
 QSize frmDisplay::laidOutSize() const {
-    const engine::CaptureSize& capture = system_->captureSize();
+    const engine::CaptureSize& capture = system_->cameras().captureSize();
     return {capture.width() + 30, capture.height() + 30 + MenuHeight() + CaptionHeight() +
                                       Frame5->height() + FrameBan->height()};
 }
@@ -524,7 +525,7 @@ void frmDisplay::Myresize() {
 }
 
 void frmDisplay::placeParts() {
-    const engine::CaptureSize& capture = system_->captureSize();
+    const engine::CaptureSize& capture = system_->cameras().captureSize();
     const int W = width();
     // The video window, and the renderer's picture within it (placed far outside at first).
     videoArea_->setGeometry(Margin, Margin + FrameBan->y() + FrameBan->height(), capture.width(),
@@ -674,7 +675,7 @@ void frmDisplay::showSensorWindow() {
 }
 
 void frmDisplay::showWizard() {
-    system_->setVideoTimerEnabled(false);
+    system_->cameras().setVideoTimerEnabled(false);
     centreInAvailableArea(*wizard_);
     wizard_->show();
     wizard_->SkipChoiceWebcam();

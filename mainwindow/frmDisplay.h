@@ -3,7 +3,7 @@
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/PictureButton.h"
 #include "mainwindow/SurveillanceSystem.h"
-#include "mainwindow/SystemViews.h"
+#include "mainwindow/SystemLinks.h"
 #include "mainwindow/frmCapDev.h"
 
 #include <QWidget>
@@ -29,9 +29,12 @@ class frmSet;
 // and the settings panel, and holds the forms of the start-up. It draws its own frame, which
 // moves and sizes it, and its shape is a rounded rectangle.
 class frmDisplay : public QWidget,
-                   private SurveillanceView,
-                   private MainSettingsHost,
-                   private WizardHost {
+                   private SystemMainWindowLink,
+                   private CamerasMainWindowLink,
+                   private ViewersMainWindowLink,
+                   private CallsMainWindowLink,
+                   private SettingsPanelMainWindowLink,
+                   private WizardMainWindowLink {
     Q_OBJECT
 public:
     static constexpr int CameraCount = SurveillanceSystem::CameraCount;
@@ -57,10 +60,12 @@ public:
 
     QString RemoteKey() const { return system_->RemoteKey(); }
     RunState Startnow() const { return system_->runControl().Startnow(); }
-    std::int16_t NumOfRemoteConnect() const { return system_->NumOfRemoteConnect(); }
-    engine::cCheck* CameraWorker(int camera) const { return system_->CameraWorker(camera); }
+    std::int16_t NumOfRemoteConnect() const { return system_->viewers().NumOfRemoteConnect(); }
+    engine::cCheck* CameraWorker(int camera) const {
+        return system_->cameras().CameraWorker(camera);
+    }
     RunControl& runControl() { return system_->runControl(); }
-    callsviewing::RemoteListener* listener() { return system_->listener(); }
+    callsviewing::RemoteListener* listener() { return system_->viewers().listener(); }
     frmSet* frmSets(int camera) const;
     MainSettings& ControlTab() { return *settings_; }
     frmCapDev* wizard() { return wizard_.get(); }
@@ -125,8 +130,8 @@ private:
     QSize laidOutSize() const;
     bool cameraEnabled(int camera) const;
 
-    // SurveillanceView
-    CameraForm& loadCameraForm(std::int16_t camera) override;
+    // SystemMainWindowLink, CamerasMainWindowLink, ViewersMainWindowLink
+    CameraFormLink& loadCameraForm(std::int16_t camera) override;
     // Exclude_Button: a snapshot of the camera, then its masked-area editor over it.
     void openMaskEditor(std::int16_t camera);
     void unloadCameraForm(std::int16_t camera) override;
@@ -134,7 +139,6 @@ private:
     void LoadMainSettings() override;
     void SaveMainSettings() override;
     void LoadRemotePort() override;
-    void ReloadSetting() override;
     void loadWizard() override;
     void unloadWizard() override;
     void warnCaptureMissing() override;
@@ -146,7 +150,6 @@ private:
     void centreOnScreen() override;
     void fillModemLists(const QList<ModemList::Modem>& modems, std::int16_t saved) override;
     void addWizardDeviceChoice(const QString& device) override;
-    QString pictureFolderText() const override;
     std::int16_t savedModemChoice() const override;
     QString phoneNumberText() const override;
     QString pagerPasswordText() const override;
@@ -171,9 +174,10 @@ private:
     QWidget* videoOwner() override { return videoArea_; }
     void closeMainWindow() override;
 
-    // MainSettingsHost and WizardHost
+    // SettingsPanelMainWindowLink and WizardMainWindowLink
     QString InitModem(std::int32_t lineDevice, bool answer) override;
     void enableVideoTimer() override;
+    void ReloadSetting() override;
     frmSet* cameraSettings(int camera) override { return frmSets(camera); }
     void showSensorWindow() override;
     void showWizard() override;

@@ -1,6 +1,6 @@
 #include "mainwindow/frmIO.h"
 
-#include "engine/X10WindowHost.h"
+#include "engine/X10WindowLinks.h"
 #include "mainwindow/FormHelpers.h"
 #include "mainwindow/TextBoxRules.h"
 #include "platform/ui/Dialogs.h"
@@ -343,7 +343,7 @@ bool frmIO::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void frmIO::setHost(engine::X10WindowHost* host) {
+void frmIO::setHost(engine::X10MainWindowLink* host) {
     host_ = host;
     model_.setHost(host);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "homeautomation/SensorIO.h"
-#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/MainWindowLinks.h"
 
 #include <QWidget>
 #include <array>
@@ -28,8 +28,8 @@ namespace mainwindow {
 class NumericBox;
 
 // The X10 window "Sensor/IO": the view of homeautomation::SensorIO, which decides everything it
-// shows. The main window drives it through X10Window.
-class frmIO : public QWidget, public X10Window, private homeautomation::SensorIOView {
+// shows. The main window drives it through X10WindowLink.
+class frmIO : public QWidget, public X10WindowLink, private homeautomation::SensorIOWindowLink {
     Q_OBJECT
 public:
     frmIO(platform::runtime::Runtime& runtime, platform::serial::SerialPort& port,
@@ -39,8 +39,8 @@ public:
 
     homeautomation::SensorIO& model() { return model_; }
 
-    // X10Window
-    void setHost(engine::X10WindowHost* host) override;
+    // X10WindowLink
+    void setHost(engine::X10MainWindowLink* host) override;
     void Form_Load() override;
     void Form_Unload() override;
     void Release() override { model_.Release(); }
@@ -80,14 +80,14 @@ private:
     void openMenu(int list, const QPoint& at);
     void syncSelection(int list);
 
-    // SensorIOView
+    // SensorIOWindowLink
     void modelChanged() override;
     void showMessage(const QString& text) override;
 
     platform::ui::Dialogs& dialogs_;
     QString helpPage_; // the online help's page of this window
     homeautomation::SensorIO model_;
-    engine::X10WindowHost* host_ = nullptr;
+    engine::X10MainWindowLink* host_ = nullptr;
     bool showing_ = false;
 
     QTabWidget* SSTab1 = nullptr;         // "Sensor", "Appliance", "Setting"

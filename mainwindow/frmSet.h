@@ -3,7 +3,7 @@
 #include "engine/CameraSettings.h"
 #include "engine/DetectionSettings.h"
 #include "mainwindow/RunControl.h"
-#include "mainwindow/SystemViews.h"
+#include "mainwindow/SystemLinks.h"
 #include "mainwindow/TextBoxRules.h"
 
 #include <QWidget>
@@ -41,7 +41,7 @@ inline constexpr std::int16_t WeekScheduleLastColumn = 144;
 // control is written to the record at once, and the worker and the main window read the record,
 // so a change takes effect at the next read. The record is loaded when the form loads and saved
 // when it unloads at exit.
-class frmSet : public QWidget, public CameraForm {
+class frmSet : public QWidget, public CameraFormLink {
     Q_OBJECT
 public:
     static constexpr int PageCount = 5;
@@ -56,7 +56,7 @@ public:
     engine::CameraSettings& record() { return record_; }
     const engine::CameraSettings& record() const { return record_; }
 
-    // CameraForm
+    // CameraFormLink
     QString cameraName() const override { return windowTitle(); }
     // What the "Display Time/Date" box switches on the camera's worker, once it exists.
     void setDateOverlaySink(std::function<void(bool)> sink) override {

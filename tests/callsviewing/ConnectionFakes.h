@@ -1,13 +1,13 @@
 #pragma once
 
 #include "callsviewing/LinkPacket.h"
-#include "callsviewing/RemoteViewerSeams.h"
+#include "callsviewing/RemoteViewerLinks.h"
 
 #include <QStringList>
 #include <vector>
 
 // Recording stand-ins for the windows and workers a viewer connection talks to.
-struct FakeHost : callsviewing::RemoteViewerHost {
+struct FakeHost : callsviewing::ViewerMainWindowLink {
     QString key = QStringLiteral("K3y9");
     std::int16_t count = 0;
     QStringList status;
@@ -19,7 +19,7 @@ struct FakeHost : callsviewing::RemoteViewerHost {
 
 // The main window's listening settings: the port's text, Enable Audio, the key and whether sound
 // input is open.
-struct FakePanel : callsviewing::ListenerPanel {
+struct FakePanel : callsviewing::ListenerPanelLink {
     QString port;
     bool audio = false;
     bool soundOpen = false;
@@ -30,7 +30,7 @@ struct FakePanel : callsviewing::ListenerPanel {
     bool SoundInputOpen() const override { return soundOpen; }
 };
 
-struct FakeCameras : callsviewing::ViewerCameras {
+struct FakeCameras : callsviewing::ViewerCamerasLink {
     QByteArray frame;
     int sizeCode = 4;
     std::int16_t count = 1;
@@ -45,7 +45,7 @@ struct FakeCameras : callsviewing::ViewerCameras {
     int VideoSizeN(int) const override { return sizeCode; }
 };
 
-struct FakeAppliances : callsviewing::ViewerAppliances {
+struct FakeAppliances : callsviewing::ViewerAppliancesLink {
     struct Command {
         QString house;
         int unit;
@@ -60,7 +60,7 @@ struct FakeAppliances : callsviewing::ViewerAppliances {
     }
 };
 
-struct FakeLog : callsviewing::ViewerLog {
+struct FakeLog : callsviewing::ViewerLogLink {
     QStringList lines; // "category|message|log"
     QStringList traces;
     void WriteActivityLog(const QString& category, const QString& message,
@@ -70,7 +70,7 @@ struct FakeLog : callsviewing::ViewerLog {
     void TraceLine(const QString& text) override { traces.append(text); }
 };
 
-struct FakeWaveIn : callsviewing::WaveInControl {
+struct FakeWaveIn : callsviewing::WaveInLink {
     int starts = 0;
     int stops = 0;
     void StartWaveIn() override { ++starts; }

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Status : engine::StatusDisplay {
+struct Status : engine::StatusLineLink {
     QStringList shown;
     void showStatus(const QString& text) override { shown.append(text); }
 };

@@ -73,7 +73,7 @@ public:
 TEST_F(frmVOIPTest, ConnectRequestIsAnsweredWithSizeAudioFlagAndAppliances) {
     struct Case {
         QString request;
-        QList<ViewerAppliances::Appliance> items = {};
+        QList<ViewerAppliancesLink::Appliance> items = {};
         bool audioPort = false;
         QString reply; // empty: no answer
     };

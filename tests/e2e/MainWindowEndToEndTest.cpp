@@ -7,7 +7,7 @@
 #include "engine/cCheck.h"
 #include "mainwindow/IndicatorLamp.h"
 #include "mainwindow/MainSettings.h"
-#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/MainWindowLinks.h"
 #include "mainwindow/PictureButton.h"
 #include "mainwindow/PxRSA_Encode.h"
 #include "mainwindow/WebServiceAlert.h"

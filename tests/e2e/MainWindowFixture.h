@@ -2,7 +2,7 @@
 
 #include "common/RuntimeError.h"
 #include "engine/cCheck.h"
-#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/MainWindowLinks.h"
 #include "mainwindow/frmDisplay.h"
 #include "platform/audio/SoundInput.h"
 #include "platform/audio/testing/RecordingSoundPlayer.h"

@@ -9,7 +9,7 @@ using engine::ActivityLog;
 
 namespace {
 
-class RecordingStatus : public engine::StatusDisplay {
+class RecordingStatus : public engine::StatusLineLink {
 public:
     explicit RecordingStatus(std::function<void()> onShow = {}) : onShow_(std::move(onShow)) {}
     void showStatus(const QString& text) override {

@@ -14,7 +14,7 @@
 namespace engine::capturefakes {
 
 // A worker whose resize sizes itself to a frame of its grabber, as the camera worker does.
-class FakeCamera : public CaptureCamera {
+class FakeCamera : public CaptureCameraLink {
 public:
     void setStillGrabber(std::shared_ptr<platform::capture::StillGrabber> g) override {
         grabber = std::move(g);
@@ -44,7 +44,7 @@ public:
     std::int16_t next = 0;
 };
 
-class FakeHost : public CaptureHost {
+class FakeHost : public CaptureMainWindowLink {
 public:
     explicit FakeHost(int cameras = 1) : cameras(std::size_t(cameras)) {}
 
@@ -64,7 +64,7 @@ public:
         buttons[camera] = enabled;
     }
     std::int16_t cameraCount() const override { return std::int16_t(cameras.size()); }
-    CaptureCamera* cameraWorker(std::int16_t camera) override {
+    CaptureCameraLink* cameraWorker(std::int16_t camera) override {
         return camera >= 0 && std::size_t(camera) < cameras.size() ? &cameras[std::size_t(camera)]
                                                                    : nullptr;
     }

@@ -28,7 +28,7 @@ public:
 };
 
 // A real camera worker as the capture graph sees it.
-class WorkerCamera : public CaptureCamera {
+class WorkerCamera : public CaptureCameraLink {
 public:
     explicit WorkerCamera(cCheck& worker) : worker_(worker) {}
     void setStillGrabber(std::shared_ptr<platform::capture::StillGrabber> grabber) override {
@@ -47,13 +47,13 @@ private:
 // A host whose camera 0 is the real worker.
 class WorkerHost : public FakeHost {
 public:
-    explicit WorkerHost(CaptureCamera& camera) : camera_(camera) {}
-    CaptureCamera* cameraWorker(std::int16_t camera) override {
+    explicit WorkerHost(CaptureCameraLink& camera) : camera_(camera) {}
+    CaptureCameraLink* cameraWorker(std::int16_t camera) override {
         return camera == 0 ? &camera_ : nullptr;
     }
 
 private:
-    CaptureCamera& camera_;
+    CaptureCameraLink& camera_;
 };
 
 // Camera 0 on the built-in test pattern, through the capture graph to its worker.

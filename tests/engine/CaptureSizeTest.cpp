@@ -6,7 +6,7 @@
 namespace engine {
 namespace {
 
-class SurfaceWidth : public CaptureCamera {
+class SurfaceWidth : public CaptureCameraLink {
 public:
     explicit SurfaceWidth(std::int32_t width) : width_(width) {}
     void setStillGrabber(std::shared_ptr<platform::capture::StillGrabber>) override {}
@@ -24,7 +24,7 @@ private:
     std::int32_t width_;
 };
 
-class SizeHost : public CaptureSizeHost {
+class SizeHost : public CaptureSizeMainWindowLink {
 public:
     bool isLoaded() const override { return loaded; }
     void setVideoTimerEnabled(bool enabled) override { timer = enabled; }

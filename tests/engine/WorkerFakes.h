@@ -21,7 +21,7 @@ inline common::RuntimeError failure() {
     return common::RuntimeError(common::ErrInvalidCall, QStringLiteral("Invalid procedure call"));
 }
 
-class RecordingStatus : public engine::StatusDisplay {
+class RecordingStatus : public engine::StatusLineLink {
 public:
     void showStatus(const QString& text) override { shown.append(text); }
     QStringList shown;
@@ -40,7 +40,7 @@ public:
     }
     const engine::AlarmSettings& alarmSettings() const override { return settings; }
     void setProgressBar1(int value) override { progress.push_back(value); }
-    engine::StatusDisplay& barLabel() override { return status; }
+    engine::StatusLineLink& barLabel() override { return status; }
 
     engine::AlarmSettings settings;
     std::vector<int> progress;
@@ -115,7 +115,7 @@ private:
     Journal& journal_;
 };
 
-class FakeViewer : public engine::RemoteViewer {
+class FakeViewer : public engine::RemoteViewerLink {
 public:
     FakeViewer(Journal& journal, QString name) : journal_(journal), name_(std::move(name)) {}
     void AlertRemote(std::int16_t camera) override {
@@ -130,10 +130,10 @@ private:
     QString name_;
 };
 
-class FakeViewerList : public engine::RemoteViewerList {
+class FakeViewerList : public engine::RemoteViewersLink {
 public:
-    std::vector<engine::RemoteViewer*> remoteViewers() const override {
-        std::vector<engine::RemoteViewer*> all;
+    std::vector<engine::RemoteViewerLink*> remoteViewers() const override {
+        std::vector<engine::RemoteViewerLink*> all;
         for (const auto& viewer : viewers)
             all.push_back(viewer.get());
         return all;
@@ -142,7 +142,7 @@ public:
 };
 
 // A schedule row whose slots are all active or all inactive.
-class FakeSchedule : public engine::ScheduleRow {
+class FakeSchedule : public engine::ScheduleRowLink {
 public:
     bool isActiveSlot(int slot) const override {
         asked.push_back(slot);

@@ -38,7 +38,7 @@ struct FakeItem : homeautomation::EntryItem {
     void setSmallIcon(std::int16_t value) override { icon = value; }
 };
 
-struct FakeHost : homeautomation::X10Host {
+struct FakeHost : homeautomation::SensorIOLink {
     QStringList log;
     QStringList status;
     int nextSensor = 0;

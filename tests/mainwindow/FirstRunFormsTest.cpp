@@ -31,7 +31,7 @@ struct WizardRecords {
     engine::CameraSettings camera{0, SettingsApp, SettingsSection};
 };
 
-struct RecordingWizardHost : WizardHost {
+struct RecordingWizardHost : WizardMainWindowLink {
     void ReloadSetting() override { calls << QStringLiteral("ReloadSetting"); }
     void enableVideoTimer() override { calls << QStringLiteral("enableVideoTimer"); }
     QStringList calls;
@@ -285,7 +285,7 @@ TEST(AgreementTest, LoginSucceededOnlyAfterIAgree) {
     EXPECT_FALSE(agreement.LoginSucceeded());
 }
 
-struct QuietHost : MainSettingsHost, WizardHost {
+struct QuietHost : SettingsPanelMainWindowLink, WizardMainWindowLink {
     void ShowMess(const QString&) override {}
     QString InitModem(std::int32_t, bool) override { return {}; }
     void enableVideoTimer() override {}

@@ -57,7 +57,7 @@ struct ShellInUse {
     }
 };
 
-struct RecordingHost : MainSettingsHost {
+struct RecordingHost : SettingsPanelMainWindowLink {
     void ShowMess(const QString& text) override { status << text; }
     QString InitModem(std::int32_t lineDevice, bool answer) override {
         modemOpens.push_back({lineDevice, answer});

@@ -1,5 +1,5 @@
 #include "mainwindow/PhoneEvents.h"
-#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/MainWindowLinks.h"
 
 #include <QMap>
 #include <QStringList>
@@ -20,25 +20,25 @@ public:
     QStringList spoken;
 };
 
-class Boxes : public AlarmBoxes {
+class Boxes : public AlarmBoxesLink {
 public:
     int alarmBox(AlarmBox box) const override { return values.value(box); }
     void setAlarmBox(AlarmBox box, int value) override { values[box] = value; }
     QMap<AlarmBox, int> values;
 };
 
-class RecordingWindow : public PhoneWindow {
+class RecordingWindow : public PhoneWindowLink {
 public:
     void setPhoneStatusText(const QString& text) override { bar << text; }
     void WriteActivityLog(const QString& category, const QString& message,
                           const QString& logName) override {
         logged << category + "|" + message + "|" + logName;
     }
-    AlarmBoxes* menuCamera() override { return camera; }
+    AlarmBoxesLink* menuCamera() override { return camera; }
     QStringList bar;
     QStringList logged;
     Boxes boxes;
-    AlarmBoxes* camera = &boxes;
+    AlarmBoxesLink* camera = &boxes;
 };
 
 class PhoneEventsTest : public ::testing::Test {

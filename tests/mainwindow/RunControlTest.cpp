@@ -10,7 +10,7 @@ using platform::runtime::FakeRuntime;
 
 namespace {
 
-struct RecordingHost : MainLoopHost {
+struct RecordingHost : RunningSystemLink {
     bool enabled = true;
     bool enabledThrows = false;
     bool detectThrows = false;

@@ -35,7 +35,7 @@ InstallationSettings installation() {
     return values;
 }
 
-struct QuietHost : MainSettingsHost {
+struct QuietHost : SettingsPanelMainWindowLink {
     void ShowMess(const QString&) override {}
     QString InitModem(std::int32_t, bool) override { return {}; }
     void enableVideoTimer() override {}

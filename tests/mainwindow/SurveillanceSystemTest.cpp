@@ -28,7 +28,7 @@ namespace {
 
 using Journal = QStringList;
 
-class JournalCameraForm : public CameraForm {
+class JournalCameraForm : public CameraFormLink {
 public:
     explicit JournalCameraForm(Journal& journal) : journal_(journal) {}
     QString cameraName() const override { return QStringLiteral("Camera 1"); }
@@ -69,11 +69,14 @@ private:
     Journal& journal_;
 };
 
-class JournalView : public SurveillanceView {
+class JournalView : public SystemMainWindowLink,
+                    public CamerasMainWindowLink,
+                    public ViewersMainWindowLink,
+                    public CallsMainWindowLink {
 public:
     explicit JournalView(Journal& journal) : journal_(journal) {}
 
-    CameraForm& loadCameraForm(std::int16_t camera) override {
+    CameraFormLink& loadCameraForm(std::int16_t camera) override {
         journal_ << QStringLiteral("loadCameraForm %1").arg(camera);
         form = std::make_unique<JournalCameraForm>(journal_);
         return *form;
@@ -88,7 +91,6 @@ public:
     void LoadMainSettings() override { journal_ << "LoadMainSettings"; }
     void SaveMainSettings() override { journal_ << "SaveMainSettings"; }
     void LoadRemotePort() override { journal_ << "LoadRemotePort"; }
-    void ReloadSetting() override { journal_ << "ReloadSetting"; }
     void loadWizard() override { journal_ << "loadWizard"; }
     void unloadWizard() override { journal_ << "unloadWizard"; }
     void warnCaptureMissing() override { journal_ << "warnCaptureMissing"; }
@@ -105,7 +107,6 @@ public:
         journal_ << QStringLiteral("fillModemLists %1 %2").arg(modems.size()).arg(saved);
     }
     void addWizardDeviceChoice(const QString&) override {}
-    QString pictureFolderText() const override { return {}; }
     std::int16_t savedModemChoice() const override { return -1; }
     QString phoneNumberText() const override { return QStringLiteral("5550100"); }
     QString pagerPasswordText() const override { return {}; }
@@ -149,8 +150,8 @@ private:
 class JournalX10 : public AbsentX10Window {
 public:
     explicit JournalX10(Journal& journal) : journal_(journal) {}
-    void setHost(engine::X10WindowHost* h) override { host = h; }
-    engine::X10WindowHost* host = nullptr;
+    void setHost(engine::X10MainWindowLink* h) override { host = h; }
+    engine::X10MainWindowLink* host = nullptr;
     void Form_Load() override { journal_ << "x10.Form_Load"; }
     void Form_Unload() override { journal_ << "x10.Form_Unload"; }
     void Release() override { journal_ << "x10.Release"; }
@@ -265,8 +266,10 @@ protected:
             false,
             [] { return true; },
         });
-        system = std::make_unique<SurveillanceSystem>(*services, view);
+        system = std::make_unique<SurveillanceSystem>(*services, links());
     }
+
+    SystemLinks links() { return SystemLinks{view, view, view, view}; }
 
     // Every journal line from the one that starts with `first` on.
     QStringList from(const QString& first) const {
@@ -320,8 +323,8 @@ TEST_F(SurveillanceSystemTest, StartsUpInItsOrder) {
     };
     EXPECT_EQ(journal, expected);
     EXPECT_EQ(system->RemoteKey().size(), 8);
-    ASSERT_NE(system->CameraWorker(0), nullptr);
-    EXPECT_EQ(system->CameraWorker(0)->Camname(), "Camera 1");
+    ASSERT_NE(system->cameras().CameraWorker(0), nullptr);
+    EXPECT_EQ(system->cameras().CameraWorker(0)->Camname(), "Camera 1");
     EXPECT_TRUE(system->loaded());
 }
 
@@ -334,16 +337,16 @@ TEST_F(SurveillanceSystemTest, DisconnectChoiceReleasesTheCamera) {
         QFile file(pin);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    system->CameraWorker(0)->setEnable(true);
+    system->cameras().CameraWorker(0)->setEnable(true);
     system->runControl().VideoTimer().setEnabled(false);
-    system->chooseCaptureDevice(0, QString());
-    EXPECT_FALSE(system->CameraWorker(0)->isEnable());
+    system->cameras().chooseCaptureDevice(0, QString());
+    EXPECT_FALSE(system->cameras().CameraWorker(0)->isEnable());
     EXPECT_EQ(store.GetSetting(SettingsApp, SettingsSection, QStringLiteral("cap_driver_index0"),
                                QString()),
               QStringLiteral("Not Available"));
     EXPECT_FALSE(QFile::exists(pin));
     EXPECT_TRUE(system->runControl().VideoTimer().isEnabled());
-    system->chooseCaptureDevice(0, QString()); // no pin file any more: nothing fails
+    system->cameras().chooseCaptureDevice(0, QString()); // no pin file any more: nothing fails
     EXPECT_TRUE(system->runControl().VideoTimer().isEnabled());
 }
 
@@ -365,7 +368,7 @@ TEST_F(SurveillanceSystemTest, FirstActivationConnectsTheSavedDevice) {
         store.DeleteSetting("Pendrix", "setting", "cap_driver_index0");
         if (c.saved)
             store.SaveSetting("Pendrix", "setting", "cap_driver_index0", c.saved);
-        system = std::make_unique<SurveillanceSystem>(*services, view);
+        system = std::make_unique<SurveillanceSystem>(*services, links());
         ASSERT_TRUE(system->load());
         journal.clear();
         view.status.clear();
@@ -389,14 +392,14 @@ TEST_F(SurveillanceSystemTest, RefusedAgreementEndsTheStartUpAndReleases) {
     EXPECT_EQ(from("runAgreement"),
               (QStringList{"runAgreement", "voice.UnloadAllObject", "x10.Release"}));
     EXPECT_FALSE(system->loaded());
-    EXPECT_EQ(system->listener(), nullptr);
+    EXPECT_EQ(system->viewers().listener(), nullptr);
 }
 
 TEST_F(SurveillanceSystemTest, SecondInstanceTouchesNothing) {
     services->previousInstance = true;
     EXPECT_FALSE(system->load());
     EXPECT_TRUE(journal.isEmpty());
-    EXPECT_EQ(system->CameraWorker(0), nullptr);
+    EXPECT_EQ(system->cameras().CameraWorker(0), nullptr);
 }
 
 TEST_F(SurveillanceSystemTest, UnloadsInItsOrderAndTheWorkerWritesItsMask) {
@@ -411,21 +414,21 @@ TEST_F(SurveillanceSystemTest, UnloadsInItsOrderAndTheWorkerWritesItsMask) {
     };
     EXPECT_EQ(journal, expected);
     EXPECT_TRUE(QFile::exists(dir.filePath("mask0")));
-    EXPECT_EQ(system->CameraWorker(0), nullptr);
-    EXPECT_EQ(system->listener(), nullptr);
+    EXPECT_EQ(system->cameras().CameraWorker(0), nullptr);
+    EXPECT_EQ(system->viewers().listener(), nullptr);
 }
 
 TEST_F(SurveillanceSystemTest, CloseWhileAViewerIsConnected) {
     ASSERT_TRUE(system->load());
-    ASSERT_TRUE(system->listener()->StartRemoteListener());
+    ASSERT_TRUE(system->viewers().listener()->StartRemoteListener());
     FakeStreamSocket* service = sockets.at(0);
     ASSERT_TRUE(service->listening);
     runtime.setTick(5'000'000);
     service->requestAccept(7);
     ASSERT_EQ(sockets.size(), 3u) << "the viewer's video and audio sockets";
     EXPECT_EQ(sockets[1]->accepted, QList<platform::net::SocketId>{7});
-    ASSERT_EQ(system->NumOfRemoteConnect(), 1);
-    ASSERT_EQ(system->listener()->loadedForms().size(), 1);
+    ASSERT_EQ(system->viewers().NumOfRemoteConnect(), 1);
+    ASSERT_EQ(system->viewers().listener()->loadedForms().size(), 1);
 
     // Stopped: the first request marks closing, the second lets the window close.
     EXPECT_FALSE(system->closeRequested());
@@ -445,19 +448,19 @@ TEST_F(SurveillanceSystemTest, CloseWhileAViewerIsConnected) {
     EXPECT_LT(at("socket 2 gone"), at("voice.UnloadAllObject"));
     EXPECT_LT(at("socket 1 gone"), at("voice.UnloadAllObject"));
     EXPECT_LT(at("x10.Form_Unload"), at("releaseCameraForms"));
-    EXPECT_EQ(system->listener(), nullptr);
+    EXPECT_EQ(system->viewers().listener(), nullptr);
 }
 
 // The X10 window and the call controller reach back into the running system while it lives.
 TEST_F(SurveillanceSystemTest, X10WindowAndCallControllerReachBackWhileTheSystemLives) {
-    ASSERT_EQ(x10.host, system.get());
+    ASSERT_NE(x10.host, nullptr);
     ASSERT_NE(voice.events, nullptr);
     ASSERT_TRUE(system->load());
-    engine::X10WindowHost& host = *x10.host;
+    engine::X10MainWindowLink& host = *x10.host;
 
-    EXPECT_EQ(host.CameraWorker(0), system->CameraWorker(0));
+    EXPECT_EQ(host.CameraWorker(0), system->cameras().CameraWorker(0));
     EXPECT_NE(host.CameraWorker(0), nullptr);
-    for (const int none : {-1, 1, SurveillanceSystem::CameraCount + 5})
+    for (const int none : {-1, 1, CameraSystem::CameraCount + 5})
         EXPECT_EQ(host.CameraWorker(none), nullptr) << none;
     host.ShowMess(QStringLiteral("Sensor 3 On"));
     EXPECT_EQ(view.status, QStringLiteral("Sensor 3 On"));
@@ -481,7 +484,7 @@ TEST_F(SurveillanceSystemTest, WebAlertGetsWhatItsRequestIsMadeOf) {
     services->installation.DecodeExponent = 23;
     services->installation.DecodeModulus = 187;
     ASSERT_TRUE(system->load());
-    static_cast<engine::MainWindowLink&>(*system).PendrixAlert();
+    static_cast<engine::MainWindowLink&>(system->cameras()).PendrixAlert();
     ASSERT_EQ(webAlert.requests.size(), 1u);
     const WebAlertRequest& request = webAlert.requests[0];
     EXPECT_EQ(request.RemoteKey, system->RemoteKey());

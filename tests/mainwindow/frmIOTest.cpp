@@ -1,5 +1,5 @@
 #include "mainwindow/frmIO.h"
-#include "engine/X10WindowHost.h"
+#include "engine/X10WindowLinks.h"
 #include "platform/runtime/testing/FakeRuntime.h"
 #include "platform/serial/testing/FakeSerialPort.h"
 #include "platform/settings/testing/MemorySettingsStore.h"
@@ -20,7 +20,7 @@ namespace {
 
 const QString HelpPage = QStringLiteral("https://tavix.example.net/help/#SensorTab");
 
-struct ClosingHost : engine::X10WindowHost {
+struct ClosingHost : engine::X10MainWindowLink {
     std::int32_t state = 0;
     std::int32_t Startnow() const override { return state; }
     void Start_Button_Click() override {}

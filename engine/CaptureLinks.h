@@ -8,9 +8,9 @@
 namespace engine {
 
 // What the capture graph and the capture size reach of a camera's worker.
-class CaptureCamera {
+class CaptureCameraLink {
 public:
-    virtual ~CaptureCamera() = default;
+    virtual ~CaptureCameraLink() = default;
     // gCapStill; null when the camera has no frame source.
     virtual void setStillGrabber(std::shared_ptr<platform::capture::StillGrabber> grabber) = 0;
     // Sizes the worker's surface, grid and mask to the frames; false while the frame source has

@@ -2,10 +2,10 @@
 
 #include "callsviewing/CallEvents.h"
 #include "callsviewing/ClsTAPI.h"
-#include "callsviewing/RemoteViewerSeams.h"
+#include "callsviewing/RemoteViewerLinks.h"
 #include "common/RuntimeError.h"
 #include "engine/WorkerLinks.h"
-#include "engine/X10WindowHost.h"
+#include "engine/X10WindowLinks.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,10 +18,10 @@
 namespace mainwindow {
 
 // The X10 window frmIO as the main window drives it.
-class X10Window : public engine::X10Link, public callsviewing::ViewerAppliances {
+class X10WindowLink : public engine::X10Link, public callsviewing::ViewerAppliancesLink {
 public:
     // What the window reaches above itself while the running system lives; nullptr after.
-    virtual void setHost(engine::X10WindowHost* host) = 0;
+    virtual void setHost(engine::X10MainWindowLink* host) = 0;
     // Reads its settings and opens its serial port.
     virtual void Form_Load() = 0;
     // Saves its device list and settings.
@@ -70,9 +70,9 @@ public:
     virtual void PendrixAlert(const WebAlertRequest& request) = 0;
 };
 
-class AbsentX10Window : public X10Window {
+class AbsentX10Window : public X10WindowLink {
 public:
-    void setHost(engine::X10WindowHost*) override {}
+    void setHost(engine::X10MainWindowLink*) override {}
     bool isBusy() const override { return false; }
     QList<Appliance> appliances() const override { return {}; }
     void RemoteX10command(const QString&, std::int16_t, std::int16_t) override {}

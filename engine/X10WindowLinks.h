@@ -9,9 +9,9 @@ class cCheck;
 
 // What the X10 window reaches above itself: the main window's run state and start button, the
 // camera workers its sensors raise alarms on, the status line and the activity log's switch.
-class X10WindowHost {
+class X10MainWindowLink {
 public:
-    virtual ~X10WindowHost() = default;
+    virtual ~X10MainWindowLink() = default;
     // Startnow: 1 while detecting, 2 once the program is closing.
     virtual std::int32_t Startnow() const = 0;
     // The main window's start button, pressed from an X10 remote.

@@ -9,9 +9,9 @@
 namespace callsviewing {
 
 // The main window.
-class RemoteViewerHost {
+class ViewerMainWindowLink {
 public:
-    virtual ~RemoteViewerHost() = default;
+    virtual ~ViewerMainWindowLink() = default;
     virtual QString RemoteKey() const = 0;
     virtual std::int16_t NumOfRemoteConnect() const = 0;
     virtual void setNumOfRemoteConnect(std::int16_t count) = 0;
@@ -20,9 +20,9 @@ public:
 };
 
 // The camera workers.
-class ViewerCameras {
+class ViewerCamerasLink {
 public:
-    virtual ~ViewerCameras() = default;
+    virtual ~ViewerCamerasLink() = default;
     virtual std::int16_t cameraCount() const = 0;
     // The JPEG frame followed by four zero bytes, one zero byte when encoding failed, or nothing
     // while detection is stopped.
@@ -32,39 +32,39 @@ public:
 };
 
 // The X10 window: its appliance list and its remote switching command.
-class ViewerAppliances {
+class ViewerAppliancesLink {
 public:
     struct Appliance {
         QString text;
         QString unit; // the "Unit" column
     };
-    virtual ~ViewerAppliances() = default;
+    virtual ~ViewerAppliancesLink() = default;
     virtual QList<Appliance> appliances() const = 0;
     virtual void RemoteX10command(const QString& house, std::int16_t unit,
                                   std::int16_t command) = 0;
 };
 
 // The activity log and the trace window.
-class ViewerLog {
+class ViewerLogLink {
 public:
-    virtual ~ViewerLog() = default;
+    virtual ~ViewerLogLink() = default;
     virtual void WriteActivityLog(const QString& category, const QString& message,
                                   const QString& logName) = 0;
     virtual void TraceLine(const QString& text) = 0;
 };
 
 // Starting and stopping the sound capture for the connection that asked for it.
-class WaveInControl {
+class WaveInLink {
 public:
-    virtual ~WaveInControl() = default;
+    virtual ~WaveInLink() = default;
     virtual void StartWaveIn() = 0;
     virtual void StopWaveIn() = 0;
 };
 
 // The main window's viewer settings page and start-up state, as the listener reads them.
-class ListenerPanel {
+class ListenerPanelLink {
 public:
-    virtual ~ListenerPanel() = default;
+    virtual ~ListenerPanelLink() = default;
     // VoipPort(0), the "Video Channel" box.
     virtual QString VoipPortText() const = 0;
     // Check3, "Audio Enable".
