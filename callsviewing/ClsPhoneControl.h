@@ -75,8 +75,6 @@ public:
     void ObjTimerEnd();
     void Checkpw(const QString& inString);
 
-    frmTimer& ObjTimer() { return timer_; }
-
 private:
     // The modem form's events.
     void CallerID(const QString& number, const QString& name, std::int32_t cidFlags) override;

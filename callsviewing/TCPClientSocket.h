@@ -39,24 +39,13 @@ public:
 
     bool isConnect() const { return TCPsock_ && TCPsock_->isConnected(); }
     bool isWriteable() const { return TCPsock_ && TCPsock_->isWritable(); }
-    void StopInput();
     std::int16_t ReturnLastCommand() const { return LastCommand_; }
     void ListenSocket();
     void CloseConnect(bool RaiseEventTCPClose);
     void SendData(std::int16_t Mess, const QByteArray& data);
-    void SendMessage(std::int16_t Mess, const QString& text);
-    QString RemoteHost() const;
-    void setRemoteHost(const QString& New_Value);
     void AcceptConnect(platform::net::SocketId SocketId);
     QString RemoteIP() const;
-    std::int16_t RemotePort() const;
-    void setRemotePort(std::int32_t New_Port);
-    std::int16_t LocalPort() const;
     void setLocalPort(std::int32_t New_Port);
-    QString LocalHostName() const;
-    QString LocalIP() const;
-
-    bool isLinked() const { return isLinked_; }
 
 private:
     void onAcceptRequest(platform::net::SocketId id) override;

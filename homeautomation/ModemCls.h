@@ -74,7 +74,6 @@ public:
     void SendData(const QByteArray& asData);
 
     std::int32_t getStatus() const { return status_; }
-    void SetStatus(std::int32_t at) { status_ = at; }
 
     void SendCM17A(std::int16_t nHouse, std::int16_t nFunction, std::int16_t nRepeat,
                    bool CallNext);
@@ -83,8 +82,6 @@ public:
     void StartTimer();
     void StopTimer();
 
-    std::uint8_t expectedChecksum() const { return expectedChecksum_; }
-    bool readyPhase() const { return readyPhase_; }
     std::int16_t retryCount() const { return retryCount_; }
     std::int16_t repeatDone() const { return repeatDone_; }
     const RfFrame& rfFrame() const { return rfFrame_; }

@@ -164,7 +164,6 @@ public:
     // UpDown1: a mouse button went down on it; then each arrow action of that press.
     void UpDown_Press();
     void UpDown_Arrow(bool up);
-    std::int16_t OldLight() const { return oldLight_; }
 
     // The lock while detecting.
     void StartSensor();

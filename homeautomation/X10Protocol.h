@@ -88,7 +88,6 @@ public:
     const QByteArray& rxBuffer() const { return rxBuffer_; }
     std::int16_t uploadLength() const { return uploadLength_; }
     const QString& uploadMask() const { return uploadMask_; }
-    std::int16_t sendIndex() const { return sendIndex_; }
     const QString& lastAddress() const { return lastAddress_; }
     std::int16_t lastRfUnit() const { return lastRfUnit_; }
 

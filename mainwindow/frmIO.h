@@ -64,7 +64,6 @@ public:
     QAction* menuAction(homeautomation::MenuEntry entry) const {
         return menuActions_.at(static_cast<std::size_t>(entry));
     }
-    QToolButton* upDownButton(bool up) const { return up ? upButton_ : downButton_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
