@@ -59,7 +59,6 @@ public:
     std::int16_t FunctionCode = 0;
     std::int16_t HeaderCode = 0;
     std::int16_t Maxretry = 3;
-    std::int16_t SensorIndex = 0;
     bool LoseConnectAlert = false;
 
     // Starts a CM11A command: the address frame of this entry's unit in the house; the function

@@ -145,7 +145,6 @@ ModemCls& X10Protocol::AddEntry(bool sensor, std::int16_t unit, std::int16_t aux
                                 const QString& vfile, EntryItem* item, std::int16_t maxretry,
                                 bool loseConnectAlert) {
     auto entry = std::make_unique<ModemCls>(runtime_, port_, static_cast<EntryHost&>(*this));
-    entry->SensorIndex = ModuleCount();
     entry->isSensor = sensor;
     entry->Sid = unit;
     entry->Aux1 = aux;

@@ -11,10 +11,6 @@ QString StoredSettings::get(const QString& key, const QString& fallback) const {
     return store_.GetSetting(SettingsApp, SettingsSection, key, fallback);
 }
 
-bool StoredSettings::has(const QString& key) const {
-    return store_.hasSetting(SettingsApp, SettingsSection, key);
-}
-
 void StoredSettings::save(const QString& key, const QString& value) {
     store_.SaveSetting(SettingsApp, SettingsSection, key, value);
 }

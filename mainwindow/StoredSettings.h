@@ -19,7 +19,6 @@ public:
     explicit StoredSettings(platform::settings::SettingsStore& store) : store_(store) {}
 
     QString get(const QString& key, const QString& fallback = QString()) const;
-    bool has(const QString& key) const;
     // Throws common::RuntimeError when the store cannot be written.
     void save(const QString& key, const QString& value);
 
