@@ -93,12 +93,6 @@ void TCPClientSocket::onAcceptRequest(platform::net::SocketId id) {
         events.TCPConnectRequest(id);
 }
 
-void TCPClientSocket::onConnect() {
-    isLinked_ = true;
-    if (events.TCPConnect)
-        events.TCPConnect();
-}
-
 void TCPClientSocket::flushQuietly() {
     try {
         control().flush();

@@ -23,7 +23,6 @@ public:
         std::function<void(std::int16_t, const QString&)> TCPError;
         std::function<void(std::int16_t, const QByteArray&)> MessageSended;
         std::function<void(std::int16_t)> MessageNotSended;
-        std::function<void()> TCPConnect;
         std::function<void(std::int16_t)> TCPClose;
     };
 
@@ -49,7 +48,6 @@ public:
 
 private:
     void onAcceptRequest(platform::net::SocketId id) override;
-    void onConnect() override;
     void onError(int code, const QString& description) override;
     void onRead(qint64 bytesWaiting) override;
     void onClose() override;

@@ -15,7 +15,6 @@ class StreamSocketEvents {
 public:
     virtual ~StreamSocketEvents() = default;
     virtual void onAcceptRequest(SocketId id) = 0;
-    virtual void onConnect() = 0;
     virtual void onError(int code, const QString& description) = 0;
     virtual void onRead(qint64 bytesWaiting) = 0;
     virtual void onClose() = 0;

@@ -26,14 +26,12 @@ template <typename Condition> bool waitUntil(Condition condition, int ms = 5000)
 
 struct RecordedEvents : StreamSocketEvents {
     QList<SocketId> requests;
-    int connects = 0;
     QList<int> errors;
     QList<qint64> reads;
     int closes = 0;
     std::function<void()> onReadAction;
 
     void onAcceptRequest(SocketId id) override { requests.append(id); }
-    void onConnect() override { ++connects; }
     void onError(int code, const QString&) override { errors.append(code); }
     void onRead(qint64 waiting) override {
         reads.append(waiting);
