@@ -413,7 +413,10 @@ void X10Protocol::ExeFunction() {
         // The amount of a Dim or Bright is the next byte of this upload, when there is one.
         const QByteArray amount = d < length ? data.mid(d, 1) : QByteArray();
         const X10FunctionInfo* info = x10Function(code);
-        const X10Received received = info ? info->received : X10Received::Unsupported;
+        X10Received received = info ? info->received : X10Received::Unsupported;
+        // Without an address before it, only a function that can act on the last one counts.
+        if (addresses.isEmpty() && received == X10Received::Addressed)
+            received = X10Received::Unsupported;
         const QString word = received == X10Received::Unsupported
                                  ? QStringLiteral("Unsupport function ") + QString::number(code)
                                  : QString::fromLatin1(info->name);
