@@ -43,15 +43,10 @@ public:
 
     void setEvents(CallEvents* events) override { events_ = events; }
 
-    std::int16_t RepeatVoiceTime() const { return repeatVoiceTime_; }
     void setRepeatVoiceTime(std::int16_t times) override { repeatVoiceTime_ = times; }
-    std::int16_t PauseTime() const { return pauseTime_; }
     void setPauseTime(std::int16_t seconds) override { pauseTime_ = seconds; }
-    QString PagerCode() const { return pagerCode_; }
     void setPagerCode(const QString& code) override { pagerCode_ = code; }
-    QString PhoneNum() const { return phoneNum_; }
     void setPhoneNum(const QString& number) override { phoneNum_ = number; }
-    QString VoiceMessage() const { return voiceMessage_; }
     void setVoiceMessage(const QString& text) override { voiceMessage_ = text; }
     void setPPassword(const QString& password) override { pPassword_ = password; }
 
@@ -74,8 +69,6 @@ public:
     bool Make_callnow(bool voiceMessage) override;
     void ObjTimerEnd();
     void Checkpw(const QString& inString);
-
-    frmTimer& ObjTimer() { return timer_; }
 
 private:
     // The modem form's events.

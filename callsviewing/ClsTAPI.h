@@ -28,9 +28,7 @@ public:
     ClsTAPI(const ClsTAPI&) = delete;
     ClsTAPI& operator=(const ClsTAPI&) = delete;
 
-    std::uint32_t HiAPI() const { return hiAPI_; }
     std::int32_t ModemCount() const { return static_cast<std::int32_t>(modemCount_); }
-    std::int32_t CurrentLineID() const { return currentLine_; }
     // Selects a line and reads its capabilities; raises error 380 out of range.
     void setCurrentLineID(std::int32_t line);
     // 0 when the line did not agree on a version.

@@ -39,7 +39,6 @@ public:
 
 private:
     void onAcceptRequest(platform::net::SocketId id) override;
-    void onConnect() override {}
     void onError(int, const QString&) override {}
     void onRead(qint64) override {}
     void onClose() override {}

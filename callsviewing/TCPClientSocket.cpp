@@ -38,10 +38,6 @@ void TCPClientSocket::SetControl(StreamSocket& control) {
     TCPsock_->setEvents(this);
 }
 
-void TCPClientSocket::StopInput() {
-    control().shutdown(StreamSocket::Shutdown::Receive);
-}
-
 void TCPClientSocket::ListenSocket() {
     control().listen();
 }
@@ -75,24 +71,6 @@ void TCPClientSocket::SendData(std::int16_t Mess, const QByteArray& data) {
         events.MessageSended(Mess, data);
 }
 
-void TCPClientSocket::SendMessage(std::int16_t Mess, const QString& text) {
-    QByteArray units;
-    units.reserve(text.size() * 2);
-    for (QChar c : text) {
-        units.append(static_cast<char>(c.unicode() & 0xFF));
-        units.append(static_cast<char>(c.unicode() >> 8));
-    }
-    SendData(Mess, units);
-}
-
-QString TCPClientSocket::RemoteHost() const {
-    return control().remoteHost();
-}
-
-void TCPClientSocket::setRemoteHost(const QString& New_Value) {
-    control().setRemoteHost(New_Value);
-}
-
 void TCPClientSocket::AcceptConnect(platform::net::SocketId SocketId) {
     if (isLinked_)
         return;
@@ -106,39 +84,13 @@ QString TCPClientSocket::RemoteIP() const {
     return control().peerAddress();
 }
 
-std::int16_t TCPClientSocket::RemotePort() const {
-    return static_cast<std::int16_t>(control().remotePort());
-}
-
-void TCPClientSocket::setRemotePort(std::int32_t New_Port) {
-    control().setRemotePort(New_Port);
-}
-
-std::int16_t TCPClientSocket::LocalPort() const {
-    return static_cast<std::int16_t>(control().localPort());
-}
-
 void TCPClientSocket::setLocalPort(std::int32_t New_Port) {
     control().setLocalPort(New_Port);
-}
-
-QString TCPClientSocket::LocalHostName() const {
-    return control().localHostName();
-}
-
-QString TCPClientSocket::LocalIP() const {
-    return control().localAddress();
 }
 
 void TCPClientSocket::onAcceptRequest(platform::net::SocketId id) {
     if (events.TCPConnectRequest)
         events.TCPConnectRequest(id);
-}
-
-void TCPClientSocket::onConnect() {
-    isLinked_ = true;
-    if (events.TCPConnect)
-        events.TCPConnect();
 }
 
 void TCPClientSocket::flushQuietly() {

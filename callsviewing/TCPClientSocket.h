@@ -23,7 +23,6 @@ public:
         std::function<void(std::int16_t, const QString&)> TCPError;
         std::function<void(std::int16_t, const QByteArray&)> MessageSended;
         std::function<void(std::int16_t)> MessageNotSended;
-        std::function<void()> TCPConnect;
         std::function<void(std::int16_t)> TCPClose;
     };
 
@@ -39,28 +38,16 @@ public:
 
     bool isConnect() const { return TCPsock_ && TCPsock_->isConnected(); }
     bool isWriteable() const { return TCPsock_ && TCPsock_->isWritable(); }
-    void StopInput();
     std::int16_t ReturnLastCommand() const { return LastCommand_; }
     void ListenSocket();
     void CloseConnect(bool RaiseEventTCPClose);
     void SendData(std::int16_t Mess, const QByteArray& data);
-    void SendMessage(std::int16_t Mess, const QString& text);
-    QString RemoteHost() const;
-    void setRemoteHost(const QString& New_Value);
     void AcceptConnect(platform::net::SocketId SocketId);
     QString RemoteIP() const;
-    std::int16_t RemotePort() const;
-    void setRemotePort(std::int32_t New_Port);
-    std::int16_t LocalPort() const;
     void setLocalPort(std::int32_t New_Port);
-    QString LocalHostName() const;
-    QString LocalIP() const;
-
-    bool isLinked() const { return isLinked_; }
 
 private:
     void onAcceptRequest(platform::net::SocketId id) override;
-    void onConnect() override;
     void onError(int code, const QString& description) override;
     void onRead(qint64 bytesWaiting) override;
     void onClose() override;

@@ -16,7 +16,6 @@ public:
 
     std::int16_t TimeOutValue() const { return timeOutValue_; }
     void setTimeOutValue(std::int16_t value) { timeOutValue_ = value; }
-    std::int16_t GetCounter() const { return count_; }
 
     // Restarts the count from 0 with the current TimeOutValue; the callback replaces the one of
     // an interrupted timing, which then never calls back.

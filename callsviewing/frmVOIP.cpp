@@ -4,6 +4,7 @@
 #include "common/Conversions.h"
 #include "common/ErrorGuards.h"
 #include "common/RuntimeError.h"
+#include "homeautomation/X10Codes.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -412,7 +413,9 @@ void frmVOIP::handleCommand(std::int16_t command, const QString& text) {
             const int i = common::toInt16(text.mid(1, 2)) + 1;
             if (i >= 1 && i <= static_cast<int>(UnitCodes_.size()))
                 deps_.appliances.RemoteX10command(text.left(1), UnitCodes_[i - 1],
-                                                  text.right(2) == QStringLiteral("on") ? 2 : 3);
+                                                  text.right(2) == QStringLiteral("on")
+                                                      ? homeautomation::FunctionOn
+                                                      : homeautomation::FunctionOff);
         }
         break;
     case CmdDisconnect:

@@ -59,7 +59,6 @@ public:
     std::int16_t FunctionCode = 0;
     std::int16_t HeaderCode = 0;
     std::int16_t Maxretry = 3;
-    std::int16_t SensorIndex = 0;
     bool LoseConnectAlert = false;
 
     // Starts a CM11A command: the address frame of this entry's unit in the house; the function
@@ -74,7 +73,6 @@ public:
     void SendData(const QByteArray& asData);
 
     std::int32_t getStatus() const { return status_; }
-    void SetStatus(std::int32_t at) { status_ = at; }
 
     void SendCM17A(std::int16_t nHouse, std::int16_t nFunction, std::int16_t nRepeat,
                    bool CallNext);
@@ -83,8 +81,6 @@ public:
     void StartTimer();
     void StopTimer();
 
-    std::uint8_t expectedChecksum() const { return expectedChecksum_; }
-    bool readyPhase() const { return readyPhase_; }
     std::int16_t retryCount() const { return retryCount_; }
     std::int16_t repeatDone() const { return repeatDone_; }
     const RfFrame& rfFrame() const { return rfFrame_; }

@@ -441,29 +441,9 @@ void SensorIO::menuCommand(MenuEntry menu) {
     DeviceItem* item = selectedItem(tab_);
     if (!item)
         return;
-    std::int16_t function = 0;
-    switch (menu) {
-    case MenuTurnOn:
-        function = FunctionOn;
-        break;
-    case MenuTurnOff:
-        function = FunctionOff;
-        break;
-    case MenuAllLightOn:
-        function = AllLightsOn;
-        break;
-    case MenuAllLightOff:
-        function = AllLightsOff;
-        break;
-    case MenuAllUnitOff:
-        function = AllUnitsOff;
-        break;
-    case MenuStatusReport:
-        function = StatusRequest;
-        break;
-    default:
+    if (menu < 0 || menu >= MenuRename)
         return;
-    }
+    const std::int16_t function = MenuFunctions[static_cast<std::size_t>(menu)];
     cancelSequence();
     const std::int16_t unit = boxValue(item->subItem(1));
     if (!x10_.wireless) {

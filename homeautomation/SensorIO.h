@@ -71,6 +71,10 @@ enum MenuEntry : int {
     MenuEntryCount
 };
 
+// The X10 function of each command entry of the menu, in menu order.
+inline constexpr std::array<X10Function, MenuRename> MenuFunctions = {
+    FunctionOn, FunctionOff, AllLightsOn, AllLightsOff, AllUnitsOff, StatusRequest};
+
 // Everything the X10 window "Sensor/IO" decides, without its widgets: the sensor and appliance
 // lists and their entries, the interface settings, the turn-all-on sequence, the switching and
 // dimming commands, and the device list file. It owns the protocol; its view shows it.
@@ -156,7 +160,6 @@ public:
     // UpDown1: a mouse button went down on it; then each arrow action of that press.
     void UpDown_Press();
     void UpDown_Arrow(bool up);
-    std::int16_t OldLight() const { return oldLight_; }
 
     // The lock while detecting.
     void StartSensor();

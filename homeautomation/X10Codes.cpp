@@ -16,6 +16,8 @@ constexpr std::uint8_t RfUnitBits[8] = {0x00, 0x10, 0x08, 0x18, 0x40, 0x50, 0x48
 // By the high nibble of b1: house number - 1 as a hex digit, and the house letter.
 constexpr char RfHouseByNibble[] = "CDEF23014567AB89";
 constexpr char RfLetterByNibble[] = "MNOPCDABEFGHKLIJ";
+// The bit of b2 that makes a unit's frame an Off.
+constexpr std::uint8_t RfOffBit = 0x20;
 
 int digitValue(char c) {
     return c <= '9' ? c - '0' : c - 'A' + 10;
@@ -71,21 +73,13 @@ RfFrame buildRfFrame(std::int16_t house, std::int16_t unit, std::int16_t functio
     }
     if (unit >= 1 && unit <= 8)
         b2 = RfUnitBits[unit - 1];
-    switch (function) {
-    case FunctionOff:
-        b2 |= 0x20;
-        break;
-    case FunctionDim:
+    const X10FunctionInfo* info = x10Function(function);
+    if (function == FunctionOff) {
+        b2 |= RfOffBit;
+    } else if (info && info->rfSent) {
         b1 &= 0xF0;
-        b2 = 0x98;
-        break;
-    case FunctionBright:
-        b1 &= 0xF0;
-        b2 = 0x88;
-        break;
-    default:
-        break; // On, and anything else sent like On
-    }
+        b2 = info->rfByte;
+    } // else On, and anything else sent like On
     return {0xD5, 0xAA, b1, b2, 0xAD};
 }
 
@@ -95,8 +89,8 @@ RfCommand decodeRfPayload(std::uint8_t b1, std::uint8_t b2) {
     command.houseNumber = static_cast<std::int16_t>(digitValue(RfHouseByNibble[h]) + 1);
     command.houseLetter = QLatin1Char(RfLetterByNibble[h]);
     command.b2 = b2;
-    command.off = (b2 & 0x20) != 0;
-    const std::uint8_t unitBits = b2 & ~0x20;
+    command.off = (b2 & RfOffBit) != 0;
+    const std::uint8_t unitBits = b2 & ~RfOffBit;
     for (int i = 0; i < 8; ++i) {
         if (RfUnitBits[i] == unitBits)
             command.unit = static_cast<std::int16_t>(i + 1);

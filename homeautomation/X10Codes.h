@@ -22,6 +22,71 @@ enum X10Function : std::int16_t {
     StatusRequest = 15,
 };
 
+// How the CM11A upload decoder takes a received function.
+enum class X10Received : std::uint8_t {
+    Unsupported, // logged as "Unsupport function <code>"
+    Addressed,   // acts on the addresses before it only
+    OrLast,      // with no address before it, acts on the last appliance addressed
+};
+
+// Everything the program knows of one X10 function.
+struct X10FunctionInfo {
+    X10Function code;
+    // The word of a received function in "Signal <word> from ...".
+    const char* name;
+    X10Received received;
+    // The send's log line: text before the entry's list text, or the whole line when the send
+    // looks up no entry (unlistedText null).
+    const char* sendText;
+    // Before house letter and unit when no entry has the unit; empty: no line.
+    const char* unlistedText;
+    // The icon the function gives its entry, sent or received: on (else off).
+    bool marksOn;
+    // The X10 window's menu caption; null when the menu has none.
+    const char* caption;
+    // The RF b2 of a function that names no unit (0 for On and Off), and whether the RF sender
+    // uses it (any function it does not is sent like On).
+    std::uint8_t rfByte;
+    bool rfSent;
+};
+
+inline constexpr std::array<X10FunctionInfo, 10> X10Functions = {{
+    {AllUnitsOff, "AllUnitsOff", X10Received::Unsupported, "All Units Off", nullptr, false,
+     "All Unit Off", 0x80, false},
+    {AllLightsOn, "AllLightsOn", X10Received::Unsupported, "All Lights On", nullptr, false,
+     "All Light On", 0x90, false},
+    {FunctionOn, "On", X10Received::Addressed, "Turn on ", "Turn on ", true, "Turn On", 0, false},
+    {FunctionOff, "Off", X10Received::Addressed, "Turn off ", "Turn off ", false, "Turn Off", 0,
+     false},
+    {FunctionDim, "Dim", X10Received::OrLast, "Turn Dim ", "Turn dim ", true, nullptr, 0x98, true},
+    {FunctionBright, "Bright", X10Received::OrLast, "Turn Bright ", "Turn Bright ", true, nullptr,
+     0x88, true},
+    {AllLightsOff, "AllLightsOff", X10Received::Unsupported, "", nullptr, false, "All Light Off", 0,
+     false},
+    {StatusOnCode, "StatusOn", X10Received::OrLast, "", nullptr, true, nullptr, 0, false},
+    {StatusOffCode, "StatusOn", X10Received::OrLast, "", nullptr, false, nullptr, 0, false},
+    {StatusRequest, "StatusRequest", X10Received::Unsupported, "Status Request ", "", false,
+     "Status Report", 0, false},
+}};
+
+// The entry of a function code; null for a code that names no function.
+constexpr const X10FunctionInfo* x10Function(std::int16_t code) {
+    for (const X10FunctionInfo& info : X10Functions) {
+        if (info.code == code)
+            return &info;
+    }
+    return nullptr;
+}
+
+// The function an RF b2 names without a unit; null for an On or Off of a unit.
+constexpr const X10FunctionInfo* x10FunctionOfRfByte(std::uint8_t b2) {
+    for (const X10FunctionInfo& info : X10Functions) {
+        if (info.rfByte != 0 && info.rfByte == b2)
+            return &info;
+    }
+    return nullptr;
+}
+
 // The X10 code of house or unit number 1-16; any other number counts as 1.
 std::int16_t GetCode(std::int16_t inCode);
 // The 0-based house index or unit number minus 1 of a code, as one hex digit; "FFFE" for a

@@ -145,7 +145,6 @@ ModemCls& X10Protocol::AddEntry(bool sensor, std::int16_t unit, std::int16_t aux
                                 const QString& vfile, EntryItem* item, std::int16_t maxretry,
                                 bool loseConnectAlert) {
     auto entry = std::make_unique<ModemCls>(runtime_, port_, static_cast<X10ProtocolLink&>(*this));
-    entry->SensorIndex = ModuleCount();
     entry->isSensor = sensor;
     entry->Sid = unit;
     entry->Aux1 = aux;
@@ -413,75 +412,59 @@ void X10Protocol::ExeFunction() {
         const bool sensorHouse = house == SensorHouseCode;
         // The amount of a Dim or Bright is the next byte of this upload, when there is one.
         const QByteArray amount = d < length ? data.mid(d, 1) : QByteArray();
-        QString word;
+        const X10FunctionInfo* info = x10Function(code);
+        X10Received received = info ? info->received : X10Received::Unsupported;
+        // Without an address before it, only a function that can act on the last one counts.
+        if (addresses.isEmpty() && received == X10Received::Addressed)
+            received = X10Received::Unsupported;
+        const QString word = received == X10Received::Unsupported
+                                 ? QStringLiteral("Unsupport function ") + QString::number(code)
+                                 : QString::fromLatin1(info->name);
         if (addresses.isEmpty()) {
-            switch (code) {
-            case FunctionDim:
-            case FunctionBright:
-                word = code == FunctionDim ? QStringLiteral("Dim") : QStringLiteral("Bright");
-                if (!lastAddress_.isEmpty()) {
-                    index = changeLight(lastAddress_, amount, code == FunctionBright);
-                    skip = true;
-                }
-                break;
-            case StatusOnCode:
-            case StatusOffCode: {
-                word = QStringLiteral("StatusOn");
-                const std::int16_t sensorIcon = code == StatusOnCode ? IconOn : IconOff;
-                index = sensorHouse ? changeSensorHouseIcon(lastAddress_, sensorIcon, IconOff)
-                                    : changeModuleIcon(lastAddress_, sensorIcon, IconOff);
-                break;
-            }
-            default:
-                word = QStringLiteral("Unsupport function ") + QString::number(code);
-                break;
-            }
+            const bool light = code == FunctionDim || code == FunctionBright;
+            if (received == X10Received::OrLast && !(light && lastAddress_.isEmpty()))
+                index = runFunction(*info, lastAddress_, sensorHouse, amount, skip);
             host_.WriteLog(index < 0 ? QStringLiteral("Warning:Signal from Unlist Module ")
                                      : signalLine(word, index));
             continue;
         }
         for (const QString& a : std::as_const(addresses)) {
-            const auto changeByHouse = [&](std::int16_t sensorIcon, std::int16_t applianceIcon) {
-                return sensorHouse ? changeSensorHouseIcon(a, sensorIcon, applianceIcon)
-                                   : changeModuleIcon(a, sensorIcon, applianceIcon);
-            };
-            switch (code) {
-            case FunctionOn:
-            case FunctionOff: {
-                const bool on = code == FunctionOn;
-                word = on ? QStringLiteral("On") : QStringLiteral("Off");
-                index = on ? changeByHouse(IconTriggered, IconOn) : changeByHouse(IconOn, IconOff);
-                if (const ModemCls* entry = entryAt(index)) {
-                    if (!entry->isSensor)
-                        lastAddress_ = a;
-                    else if (on)
-                        alertCamera(entry->Aux1, entry->Vfile);
-                }
-                break;
-            }
-            case FunctionDim:
-            case FunctionBright:
-                word = code == FunctionDim ? QStringLiteral("Dim") : QStringLiteral("Bright");
-                skip = true;
-                index = changeLight(a, amount, code == FunctionBright);
-                break;
-            case StatusOnCode:
-                word = QStringLiteral("StatusOn");
-                index = changeByHouse(IconOn, IconOff);
-                break;
-            case StatusOffCode:
-                word = QStringLiteral("StatusOn");
-                index = changeByHouse(IconOff, IconOff);
-                break;
-            default:
-                word = QStringLiteral("Unsupport function ") + QString::number(code);
-                break;
-            }
+            if (received != X10Received::Unsupported)
+                index = runFunction(*info, a, sensorHouse, amount, skip);
             host_.WriteLog(index < 0
                                ? QStringLiteral("Warning:Signal from Unlist Module ") +
                                      houseLetterOfCode(house) + QString::number(unitOfDigit(a))
                                : signalLine(word, index));
         }
+    }
+}
+
+std::int16_t X10Protocol::runFunction(const X10FunctionInfo& info, const QString& address,
+                                      bool sensorHouse, const QByteArray& amount, bool& skip) {
+    const auto changeByHouse = [&](std::int16_t sensorIcon, std::int16_t applianceIcon) {
+        return sensorHouse ? changeSensorHouseIcon(address, sensorIcon, applianceIcon)
+                           : changeModuleIcon(address, sensorIcon, applianceIcon);
+    };
+    switch (info.code) {
+    case FunctionOn:
+    case FunctionOff: {
+        const bool on = info.marksOn;
+        const std::int16_t index =
+            on ? changeByHouse(IconTriggered, IconOn) : changeByHouse(IconOn, IconOff);
+        if (const ModemCls* entry = entryAt(index)) {
+            if (!entry->isSensor)
+                lastAddress_ = address;
+            else if (on)
+                alertCamera(entry->Aux1, entry->Vfile);
+        }
+        return index;
+    }
+    case FunctionDim:
+    case FunctionBright:
+        skip = true; // the next byte is the amount
+        return changeLight(address, amount, info.code == FunctionBright);
+    default: // StatusOn and StatusOff
+        return changeByHouse(info.marksOn ? IconOn : IconOff, IconOff);
     }
 }
 
@@ -503,40 +486,30 @@ void X10Protocol::ExeMr26a(const QByteArray& MrD) {
     QString word;
     std::int16_t index = 0;
     std::int16_t unitShown = 0;
-    switch (command.b2) {
-    case 0x80:
-    case 0x90: {
+    if (const X10FunctionInfo* group = x10FunctionOfRfByte(command.b2)) {
         if (within(RfGroupWindow))
             return;
         lastRfTick_ = now;
         rfAccepted_ = true;
-        const bool allOn = command.b2 == 0x90;
-        word = allOn ? QStringLiteral("AllLightsOn") : QStringLiteral("AllUnitsOff");
-        for (const auto& entry : modules_) {
-            if (!entry->isSensor)
-                changeModuleIcon(unitDigit(entry->Sid), allOn ? IconOn : IconOff,
-                                 allOn ? IconOn : IconOff);
+        word = QString::fromLatin1(group->name);
+        if (group->code == AllLightsOn || group->code == AllUnitsOff) {
+            const bool allOn = group->code == AllLightsOn;
+            for (const auto& entry : modules_) {
+                if (!entry->isSensor)
+                    changeModuleIcon(unitDigit(entry->Sid), allOn ? IconOn : IconOff,
+                                     allOn ? IconOn : IconOff);
+            }
+        } else {
+            const bool bright = group->code == FunctionBright;
+            index = changeBright(unitDigit(lastRfUnit_), bright ? RfBrightStep : -RfBrightStep);
         }
-        break;
-    }
-    case 0x88:
-    case 0x98: {
-        if (within(RfGroupWindow))
-            return;
-        lastRfTick_ = now;
-        rfAccepted_ = true;
-        const bool bright = command.b2 == 0x88;
-        word = bright ? QStringLiteral("Bright") : QStringLiteral("Dim");
-        index = changeBright(unitDigit(lastRfUnit_), bright ? RfBrightStep : -RfBrightStep);
-        break;
-    }
-    default: {
+    } else {
         if (within(RfRepeatWindow) && lastRfUnit_ == command.unit && lastRfHouse_ == house)
             return;
         lastRfTick_ = now;
         rfAccepted_ = true;
         unitShown = command.unit;
-        word = command.off ? QStringLiteral("Off") : QStringLiteral("On");
+        word = QString::fromLatin1(x10Function(command.off ? FunctionOff : FunctionOn)->name);
         const QString digit = unitDigit(command.unit);
         const std::int16_t sensorIcon = command.off ? IconOn : IconTriggered;
         const std::int16_t applianceIcon = command.off ? IconOff : IconOn;
@@ -550,8 +523,6 @@ void X10Protocol::ExeMr26a(const QByteArray& MrD) {
                 alertCamera(entry->Aux1, entry->Vfile);
             }
         }
-        break;
-    }
     }
     host_.WriteLog(index < 0 ? QStringLiteral("Warning:Signal from Unlist Module ") +
                                    command.houseLetter + QString::number(unitShown)
@@ -566,38 +537,18 @@ void X10Protocol::SendX10Command(const QString& letter, std::int16_t house, std:
     const QString named = letter + QString::number(unit);
     std::int16_t index = -1;
     QString text;
-    const auto lookup = [&](std::int16_t icon, const QString& found, const QString& missing) {
+    if (const X10FunctionInfo* info = x10Function(function); info && info->unlistedText) {
+        const std::int16_t icon = info->marksOn ? IconOn : IconOff;
         index = changeModuleIcon(digit, icon, icon);
         const ModemCls* entry = entryAt(index);
-        text = entry && entry->lvobj ? found + entry->lvobj->text() : missing;
-    };
-    switch (function) {
-    case AllUnitsOff:
+        const QString unlisted = QString::fromLatin1(info->unlistedText);
+        text = entry && entry->lvobj ? QString::fromLatin1(info->sendText) + entry->lvobj->text()
+               : unlisted.isEmpty()  ? QString()
+                                     : unlisted + named;
+    } else {
+        // No entry is looked up: the first entry carries the send.
         index = modules_.empty() ? -1 : 0;
-        text = QStringLiteral("All Units Off");
-        break;
-    case AllLightsOn:
-        index = modules_.empty() ? -1 : 0;
-        text = QStringLiteral("All Lights On");
-        break;
-    case FunctionOn:
-        lookup(IconOn, QStringLiteral("Turn on "), QStringLiteral("Turn on ") + named);
-        break;
-    case FunctionOff:
-        lookup(IconOff, QStringLiteral("Turn off "), QStringLiteral("Turn off ") + named);
-        break;
-    case FunctionDim:
-        lookup(IconOn, QStringLiteral("Turn Dim "), QStringLiteral("Turn dim ") + named);
-        break;
-    case FunctionBright:
-        lookup(IconOn, QStringLiteral("Turn Bright "), QStringLiteral("Turn Bright ") + named);
-        break;
-    case StatusRequest:
-        lookup(IconOff, QStringLiteral("Status Request "), QString());
-        break;
-    default:
-        index = modules_.empty() ? -1 : 0;
-        break;
+        text = info ? QString::fromLatin1(info->sendText) : QString();
     }
     if (ModemCls* entry = entryAt(index)) {
         changeStatus(RxAwaitChecksum);

@@ -88,7 +88,6 @@ public:
     const QByteArray& rxBuffer() const { return rxBuffer_; }
     std::int16_t uploadLength() const { return uploadLength_; }
     const QString& uploadMask() const { return uploadMask_; }
-    std::int16_t sendIndex() const { return sendIndex_; }
     const QString& lastAddress() const { return lastAddress_; }
     std::int16_t lastRfUnit() const { return lastRfUnit_; }
 
@@ -115,6 +114,9 @@ private:
                                        std::int16_t NonSensor);
     std::int16_t setIcon(std::int16_t index, std::int16_t Sensor, std::int16_t NonSensor);
     std::int16_t changeLightBy(const QString& uID, std::int16_t delta);
+    // Runs a received function on the module of one address; the index of its entry.
+    std::int16_t runFunction(const X10FunctionInfo& info, const QString& address, bool sensorHouse,
+                             const QByteArray& amount, bool& skip);
     ModemCls* entryAt(std::int16_t index) const;
     // "Signal <word> from <name>", or without the name when the index names no listed entry.
     QString signalLine(const QString& word, std::int16_t index) const;

@@ -22,7 +22,6 @@ public:
 
     engine::cCheck& worker() { return *worker_; }
     const engine::cCheck& worker() const { return *worker_; }
-    engine::CameraSettingsLink& settingsLink() { return *this; }
     // lcSchedule := the week schedule row.
     void useScheduleRow(int row);
 

@@ -66,7 +66,6 @@ public:
     // The window's close request: true lets the close proceed (the window unloads).
     bool closeRequested();
     bool closeWaiting() const { return closeWaiting_; }
-    bool ListenerStarted() const { return listenerStarted_; }
 
     // The schedule row of a day: Sunday 2, Saturday 1, every other day 0.
     static int scheduleRowFor(const QDate& day);

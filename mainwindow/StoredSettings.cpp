@@ -1,7 +1,6 @@
 #include "mainwindow/StoredSettings.h"
 
 #include "common/Conversions.h"
-#include "common/RuntimeError.h"
 #include "platform/settings/SettingsStore.h"
 
 #include <exception>
@@ -12,27 +11,8 @@ QString StoredSettings::get(const QString& key, const QString& fallback) const {
     return store_.GetSetting(SettingsApp, SettingsSection, key, fallback);
 }
 
-bool StoredSettings::has(const QString& key) const {
-    return store_.hasSetting(SettingsApp, SettingsSection, key);
-}
-
-QString StoredSettings::getSecret(const QString& key, const QString& fallback) const {
-    return store_.GetSecretSetting(SettingsApp, SettingsSection, key, fallback);
-}
-
 void StoredSettings::save(const QString& key, const QString& value) {
     store_.SaveSetting(SettingsApp, SettingsSection, key, value);
-}
-
-void StoredSettings::saveSecret(const QString& key, const QString& value) {
-    try {
-        store_.SaveSecretSetting(SettingsApp, SettingsSection, key, value);
-    } catch (const common::RuntimeError&) {
-        // Without a usable key nothing can be sealed; the store keeps the stored value and has
-        // told the user, and the saves after this one still go.
-        if (!store_.hasProblem(platform::settings::StoreProblem::Kind::KeyUnusable))
-            throw;
-    }
 }
 
 std::int16_t storedInt16(const QString& text, std::int16_t fallback) {

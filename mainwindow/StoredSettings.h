@@ -19,12 +19,8 @@ public:
     explicit StoredSettings(platform::settings::SettingsStore& store) : store_(store) {}
 
     QString get(const QString& key, const QString& fallback = QString()) const;
-    bool has(const QString& key) const;
-    QString getSecret(const QString& key, const QString& fallback = QString()) const;
-    // Throw common::RuntimeError when the store cannot be written; a secret that cannot be
-    // sealed for want of a usable key is left as stored instead.
+    // Throws common::RuntimeError when the store cannot be written.
     void save(const QString& key, const QString& value);
-    void saveSecret(const QString& key, const QString& value);
 
 private:
     platform::settings::SettingsStore& store_;

@@ -34,9 +34,6 @@ public:
     BorderImage(const QString& picture, Action action, Qt::Edges edges,
                 platform::ui::WindowDrag& drag, QWidget* parent);
 
-    Action action() const { return action_; }
-    Qt::Edges edges() const { return edges_; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

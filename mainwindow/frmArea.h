@@ -48,7 +48,6 @@ public:
 
     // The picture whose mouse the lasso follows; nullptr detaches it.
     void setClient(AreaPicture* client);
-    AreaPicture* client() const { return client_; }
     // Off ignores button presses; a selection already running goes on.
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool enabled() const { return enabled_; }

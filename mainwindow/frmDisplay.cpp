@@ -77,8 +77,6 @@ frmDisplay::frmDisplay(SystemServices services, QWidget* parent)
         menuHeight_ = menu.sizeHint().height();
     }
     captionHeight_ = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    xBorder_ = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    yBorder_ = xBorder_;
     drag_ = new platform::ui::WindowDrag(*this, [this] { ShapeTheForm(*this); });
     buildLayout();
     resize(laidOutSize());

@@ -83,8 +83,6 @@ public:
     // Window metrics, in pixels.
     std::int32_t MenuHeight() const { return menuHeight_; }
     std::int32_t CaptionHeight() const { return captionHeight_; }
-    std::int32_t XBorder() const { return xBorder_; }
-    std::int32_t YBorder() const { return yBorder_; }
     // Twips per pixel of the screen the window is on.
     double TwipsPerPixelX() const;
     double TwipsPerPixelY() const;
@@ -195,8 +193,6 @@ private:
     int panelGrewTo_ = -1;
     std::int32_t menuHeight_ = 0;
     std::int32_t captionHeight_ = 0;
-    std::int32_t xBorder_ = 0;
-    std::int32_t yBorder_ = 0;
     platform::ui::WindowDrag* drag_ = nullptr;
     QWidget* videoArea_ = nullptr;
     MainSettings* settings_ = nullptr;

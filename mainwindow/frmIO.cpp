@@ -285,18 +285,12 @@ QWidget* frmIO::buildSettingPage() {
 void frmIO::buildMenu() {
     mnuMenu_ = new QMenu(this);
     mnuMenu_->setObjectName(QStringLiteral("mnuMenu"));
-    const std::array<std::pair<MenuEntry, QString>, 6> commands = {{
-        {homeautomation::MenuTurnOn, QStringLiteral("Turn On")},
-        {homeautomation::MenuTurnOff, QStringLiteral("Turn Off")},
-        {homeautomation::MenuAllLightOn, QStringLiteral("All Light On")},
-        {homeautomation::MenuAllLightOff, QStringLiteral("All Light Off")},
-        {homeautomation::MenuAllUnitOff, QStringLiteral("All Unit Off")},
-        {homeautomation::MenuStatusReport, QStringLiteral("Status Report")},
-    }};
-    for (const auto& [entry, caption] : commands) {
-        QAction* action = mnuMenu_->addAction(caption);
-        connect(action, &QAction::triggered, this, [this, e = entry] { model_.menuCommand(e); });
-        menuActions_[static_cast<std::size_t>(entry)] = action;
+    for (std::size_t e = 0; e < homeautomation::MenuFunctions.size(); ++e) {
+        const auto entry = static_cast<MenuEntry>(e);
+        QAction* action = mnuMenu_->addAction(QString::fromLatin1(
+            homeautomation::x10Function(homeautomation::MenuFunctions[e])->caption));
+        connect(action, &QAction::triggered, this, [this, entry] { model_.menuCommand(entry); });
+        menuActions_[e] = action;
     }
     mnuMenu_->addSeparator();
     QAction* rename = mnuMenu_->addAction(QStringLiteral("Rename"));

@@ -60,11 +60,9 @@ public:
 
     // The controls, for tests.
     QTreeWidget* lvSID(int list) const { return lvSID_.at(static_cast<std::size_t>(list)); }
-    QMenu* mnuMenu() const { return mnuMenu_; }
     QAction* menuAction(homeautomation::MenuEntry entry) const {
         return menuActions_.at(static_cast<std::size_t>(entry));
     }
-    QToolButton* upDownButton(bool up) const { return up ? upButton_ : downButton_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -239,12 +239,6 @@ void AviFile::close() {
 bool AviFile::isOpen() const {
     return open_;
 }
-bool AviFile::hasStream() const {
-    return stream_;
-}
-bool AviFile::hasCompressedStream() const {
-    return compressed_;
-}
 
 int QtCompressorDialog::choose(QWidget* owner, CompressOptions& options) {
     const std::vector<Compressor> compressors = availableCompressors();

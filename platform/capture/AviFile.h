@@ -77,8 +77,6 @@ public:
     void close();
 
     bool isOpen() const;
-    bool hasStream() const;
-    bool hasCompressedStream() const;
 
 private:
     struct Writer;

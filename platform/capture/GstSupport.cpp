@@ -78,11 +78,6 @@ bool FrameSlot::latest(GstBuffer** buffer, GstVideoInfo* info, std::uint64_t* se
     return true;
 }
 
-std::uint64_t FrameSlot::sequence() {
-    std::lock_guard lock(mutex_);
-    return sequence_;
-}
-
 namespace {
 
 GstPadProbeReturn slotProbe(GstPad*, GstPadProbeInfo* info, gpointer data) {

@@ -54,7 +54,6 @@ public:
     void clear();
     // A new reference to the latest frame and its format; false when there is none.
     bool latest(GstBuffer** buffer, GstVideoInfo* info, std::uint64_t* sequence = nullptr);
-    std::uint64_t sequence();
 
 private:
     std::mutex mutex_;

@@ -139,13 +139,6 @@ const MemberInfo* TypeInfo::event(DispId id) const {
     return findById(events, id);
 }
 
-const MemberInfo* TypeInfo::memberNamed(const QString& name) const {
-    for (const MemberInfo& m : members)
-        if (m.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &m;
-    return nullptr;
-}
-
 const EnumInfo* TypeInfo::enumNamed(const QString& name) const {
     for (const EnumInfo& e : enums)
         if (e.name.compare(name, Qt::CaseInsensitive) == 0)

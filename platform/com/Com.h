@@ -166,7 +166,6 @@ struct TypeInfo {
     std::vector<EnumInfo> enums;
 
     const MemberInfo* member(DispId id) const;
-    const MemberInfo* memberNamed(const QString& name) const;
     const MemberInfo* event(DispId id) const;
     const EnumInfo* enumNamed(const QString& name) const;
 };

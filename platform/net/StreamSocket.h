@@ -15,7 +15,6 @@ class StreamSocketEvents {
 public:
     virtual ~StreamSocketEvents() = default;
     virtual void onAcceptRequest(SocketId id) = 0;
-    virtual void onConnect() = 0;
     virtual void onError(int code, const QString& description) = 0;
     virtual void onRead(qint64 bytesWaiting) = 0;
     virtual void onClose() = 0;
@@ -33,12 +32,6 @@ public:
 
     virtual void setLocalPort(int port) = 0;
     virtual int localPort() const = 0;
-    virtual void setRemoteHost(const QString& host) = 0;
-    virtual QString remoteHost() const = 0;
-    virtual void setRemotePort(int port) = 0;
-    virtual int remotePort() const = 0;
-    virtual QString localAddress() const = 0;
-    virtual QString localHostName() const = 0;
 
     // Starts accepting on the local port; each request is reported by onAcceptRequest.
     virtual void listen() = 0;

@@ -2,7 +2,6 @@
 
 #include "common/RuntimeError.h"
 
-#include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <map>
@@ -74,18 +73,6 @@ int TcpStreamSocket::localPort() const {
     if (socket_)
         return socket_->localPort();
     return localPort_;
-}
-
-int TcpStreamSocket::remotePort() const {
-    return socket_ ? socket_->peerPort() : remotePort_;
-}
-
-QString TcpStreamSocket::localAddress() const {
-    return socket_ ? socket_->localAddress().toString() : bindAddress_.toString();
-}
-
-QString TcpStreamSocket::localHostName() const {
-    return QHostInfo::localHostName();
 }
 
 void TcpStreamSocket::listen() {

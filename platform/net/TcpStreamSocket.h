@@ -26,12 +26,6 @@ public:
 
     void setLocalPort(int port) override { localPort_ = port; }
     int localPort() const override;
-    void setRemoteHost(const QString& host) override { remoteHost_ = host; }
-    QString remoteHost() const override { return remoteHost_; }
-    void setRemotePort(int port) override { remotePort_ = port; }
-    int remotePort() const override;
-    QString localAddress() const override;
-    QString localHostName() const override;
 
     void listen() override;
     void accept(SocketId id) override;
@@ -64,8 +58,6 @@ private:
     QTcpServer* server_ = nullptr;
     QTcpSocket* socket_ = nullptr;
     int localPort_ = 0;
-    QString remoteHost_;
-    int remotePort_ = 0;
     QByteArray inbox_; // received, not yet read
     bool inputStopped_ = false;
     bool outputStopped_ = false;

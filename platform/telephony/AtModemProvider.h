@@ -47,7 +47,6 @@ public:
     ~AtModemProvider() override;
 
     void setTimeouts(const Timeouts& timeouts) { timeouts_ = timeouts; }
-    const Timeouts& timeouts() const { return timeouts_; }
 
     // ---- Provider ----
     void attach(ProviderEvents* events) override { events_ = events; }

@@ -11,12 +11,6 @@ Record::Record(std::uint32_t size) : bytes_(static_cast<qsizetype>(size), '\0') 
         setWord(0, size);
 }
 
-Record Record::fromBytes(const QByteArray& bytes) {
-    Record record;
-    record.bytes_ = bytes;
-    return record;
-}
-
 void Record::check(std::size_t offset, std::size_t length) const {
     const std::size_t size = static_cast<std::size_t>(bytes_.size());
     if (offset > size || length > size - offset)
@@ -36,11 +30,6 @@ void Record::setWord(std::size_t offset, std::uint32_t value) {
 std::uint16_t Record::halfWord(std::size_t offset) const {
     check(offset, 2);
     return qFromLittleEndian<std::uint16_t>(bytes_.constData() + offset);
-}
-
-void Record::setHalfWord(std::size_t offset, std::uint16_t value) {
-    check(offset, 2);
-    qToLittleEndian(value, bytes_.data() + offset);
 }
 
 std::uint8_t Record::byte(std::size_t offset) const {

@@ -374,10 +374,6 @@ bool SimProvider::busy(std::uint32_t lineID) {
     return setCallState(lineID, LINECALLSTATE_BUSY, 0x1);
 }
 
-bool SimProvider::dialTone(std::uint32_t lineID) {
-    return setCallState(lineID, LINECALLSTATE_DIALTONE, 0x2);
-}
-
 bool SimProvider::remoteHangup(std::uint32_t lineID) {
     return setCallState(lineID, LINECALLSTATE_DISCONNECTED, 0x1);
 }

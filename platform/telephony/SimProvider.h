@@ -73,7 +73,6 @@ public:
     bool ring(std::uint32_t lineID, std::uint32_t ringCount);
     bool connect(std::uint32_t lineID);
     bool busy(std::uint32_t lineID);
-    bool dialTone(std::uint32_t lineID);
     bool remoteHangup(std::uint32_t lineID);
     // Any state, as the line reports it.
     bool setCallState(std::uint32_t lineID, std::uint32_t state, std::uint32_t detail = 0);

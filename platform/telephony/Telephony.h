@@ -43,8 +43,6 @@ using HPhone = std::uint32_t;
 class Record {
 public:
     explicit Record(std::uint32_t size);
-    // A block of exactly these bytes (the total-size word is left as given).
-    static Record fromBytes(const QByteArray& bytes);
 
     std::uint32_t size() const { return static_cast<std::uint32_t>(bytes_.size()); }
     std::uint32_t totalSize() const { return word(0); }
@@ -54,7 +52,6 @@ public:
     std::uint32_t word(std::size_t offset) const;
     void setWord(std::size_t offset, std::uint32_t value);
     std::uint16_t halfWord(std::size_t offset) const;
-    void setHalfWord(std::size_t offset, std::uint16_t value);
     std::uint8_t byte(std::size_t offset) const;
     QByteArray bytes(std::size_t offset, std::size_t length) const;
     void setBytes(std::size_t offset, const QByteArray& data);
@@ -64,7 +61,6 @@ public:
     const QByteArray& data() const { return bytes_; }
 
 private:
-    Record() = default;
     void check(std::size_t offset, std::size_t length) const;
     QByteArray bytes_;
 };

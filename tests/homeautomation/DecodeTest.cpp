@@ -202,6 +202,20 @@ TEST_F(Decode, DimAmountsScaleTo100AndNeverLeaveTheRange) {
     }
 }
 
+TEST(DecodeUnaddressed, OnAndOffWithoutAnAddressAreUnsupported) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"01e2", "Signal Unsupport function 2 from Lamp1"},
+        {"01e3", "Signal Unsupport function 3 from Lamp1"}};
+    for (auto [upload, line] : cases) {
+        DecodeRig fresh;
+        const auto icon = fresh.lamp1().icon;
+        fresh.upload(upload);
+        EXPECT_EQ(fresh.host.log, QStringList{QString::fromLatin1(line)}) << upload;
+        EXPECT_EQ(fresh.lamp1().icon, icon) << upload;
+        EXPECT_TRUE(fresh.x10.lastAddress().isEmpty()) << upload;
+    }
+}
+
 class DecodeWithoutEntries : public X10Fixture {};
 
 TEST_F(DecodeWithoutEntries, LinesThatWouldNameAnEntryNameNone) {

@@ -70,6 +70,14 @@ TEST_F(frmIOView, TheListsShowTheEntriesAndTheTabDrivesTheMenu) {
     EXPECT_EQ(io.appliances()[0].unit, QStringLiteral("01"));
 }
 
+TEST_F(frmIOView, TheMenuCarriesTheCommandCaptionsInOrder) {
+    QStringList captions;
+    for (int e = 0; e < homeautomation::MenuEntryCount; ++e)
+        captions << io.menuAction(static_cast<homeautomation::MenuEntry>(e))->text();
+    EXPECT_EQ(captions, (QStringList{"Turn On", "Turn Off", "All Light On", "All Light Off",
+                                     "All Unit Off", "Status Report", "Rename", "Unit Code"}));
+}
+
 TEST_F(frmIOView, ADoubleClickAsksForTheUnitCode) {
     io.model().changeTab(homeautomation::SensorTab);
     io.model().ADDSID_Click();

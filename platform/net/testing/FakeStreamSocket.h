@@ -16,12 +16,6 @@ public:
 
     void setLocalPort(int port) override { localPort_ = port; }
     int localPort() const override { return localPort_; }
-    void setRemoteHost(const QString& host) override { remoteHost_ = host; }
-    QString remoteHost() const override { return remoteHost_; }
-    void setRemotePort(int port) override { remotePort_ = port; }
-    int remotePort() const override { return remotePort_; }
-    QString localAddress() const override { return QStringLiteral("127.0.0.1"); }
-    QString localHostName() const override { return QStringLiteral("localhost"); }
 
     void listen() override;
     void accept(SocketId id) override;
@@ -69,8 +63,6 @@ public:
 private:
     StreamSocketEvents* events_ = nullptr;
     int localPort_ = 0;
-    QString remoteHost_;
-    int remotePort_ = 0;
 };
 
 } // namespace platform::net

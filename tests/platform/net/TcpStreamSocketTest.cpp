@@ -16,14 +16,12 @@ namespace {
 
 struct RecordedEvents : StreamSocketEvents {
     QList<SocketId> requests;
-    int connects = 0;
     QList<int> errors;
     QList<qint64> reads;
     int closes = 0;
     std::function<void()> onReadAction;
 
     void onAcceptRequest(SocketId id) override { requests.append(id); }
-    void onConnect() override { ++connects; }
     void onError(int code, const QString&) override { errors.append(code); }
     void onRead(qint64 waiting) override {
         reads.append(waiting);
