@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace mainwindow {
 
@@ -250,18 +251,15 @@ QWidget* frmSet::buildVideoPage() {
     layout->addWidget(Exclude_Button);
     ARButton3 = named(new QPushButton(QStringLiteral("Camera Name")), "ARButton3");
     layout->addWidget(ARButton3);
-    connect(ARButton6, &QPushButton::clicked, this, [this] {
-        if (actions_.capFilterConfig)
-            actions_.capFilterConfig();
-    });
-    connect(ARButton7, &QPushButton::clicked, this, [this] {
-        if (actions_.previewPinConfig)
-            actions_.previewPinConfig();
-    });
-    connect(Exclude_Button, &QPushButton::clicked, this, [this] {
-        if (actions_.openMaskEditor)
-            actions_.openMaskEditor();
-    });
+    // Each of these buttons runs the action the main window gave for it, when it gave one.
+    for (const auto& [button, actionOf] : {std::pair{ARButton6, &Actions::capFilterConfig},
+                                           std::pair{ARButton7, &Actions::previewPinConfig},
+                                           std::pair{Exclude_Button, &Actions::openMaskEditor}}) {
+        connect(button, &QPushButton::clicked, this, [this, action = actionOf] {
+            if (actions_.*action)
+                (actions_.*action)();
+        });
+    }
     connect(ARButton3, &QPushButton::clicked, this, [this] { ARButton3_Click(); });
     layout->addStretch();
     layout->addWidget(helpButton(2), 0, Qt::AlignRight);
