@@ -81,11 +81,8 @@ TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEveryth
     // The run's key is compared without being shown.
     static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
     EXPECT_TRUE(eightDigits.match(window.RemoteKey()).hasMatch());
-    window.show(); // the first activation connects camera 0
-    awaitCamera(window);
-    engine::cCheck* worker = window.CameraWorker(0);
+    engine::cCheck* worker = showWithCamera(window);
     ASSERT_NE(worker, nullptr);
-    ASSERT_TRUE(worker->isEnable());
     EXPECT_EQ(worker->surface().dib_width(), 320);
     EXPECT_EQ(worker->Camname(), QStringLiteral("Camera 1"));
 
@@ -260,9 +257,7 @@ TEST_F(MainWindowEndToEnd, MaskEditorSaysWhenTheProgramFolderCannotBeWritten) {
     save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
-    window.show();
-    awaitCamera(window);
-    ASSERT_TRUE(window.CameraWorker(0)->isEnable());
+    ASSERT_NE(showWithCamera(window), nullptr);
     // Where the snapshot would go stands something that takes no file.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("s.bmp")));
     const auto before = dialogs.messageBoxes().size();
@@ -393,11 +388,8 @@ TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSizesThePictureAndKeepsTheMaskOverAR
         for (int i = 0; i < sizes->count(); ++i)
             offered << sizes->itemText(i);
         EXPECT_EQ(offered, QStringList({"80X60", "88X72", "160X120", "176X144", "320X240"}));
-        window.show();
-        awaitCamera(window);
-        engine::cCheck* worker = window.CameraWorker(0);
+        engine::cCheck* worker = showWithCamera(window);
         ASSERT_NE(worker, nullptr);
-        ASSERT_TRUE(worker->isEnable());
         EXPECT_EQ(worker->surface().dib_width(), 320);
         tick();
         EXPECT_EQ(worker->DetectStep(), 4);
@@ -421,11 +413,8 @@ TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSizesThePictureAndKeepsTheMaskOverAR
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
     EXPECT_EQ(window.ControlTab().Combo3->currentText(), QStringLiteral("176X144"));
-    window.show();
-    awaitCamera(window);
-    engine::cCheck* worker = window.CameraWorker(0);
+    engine::cCheck* worker = showWithCamera(window);
     ASSERT_NE(worker, nullptr);
-    ASSERT_TRUE(worker->isEnable());
     EXPECT_EQ(worker->surface().dib_width(), 320);
     EXPECT_EQ(worker->surface().dib_height(), 240);
     EXPECT_EQ(window.videoWindow()->size(), QSize(176, 144));
@@ -450,11 +439,8 @@ TEST_F(MainWindowEndToEnd, DeviceBoxWithoutACameraSaysSoAndStartWaitsForOne) {
     save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
-    window.show();
-    awaitCamera(window);
-    engine::cCheck* worker = window.CameraWorker(0);
+    engine::cCheck* worker = showWithCamera(window);
     ASSERT_NE(worker, nullptr);
-    ASSERT_TRUE(worker->isEnable());
     frmSet* form = window.frmSets(0);
     form->show();
     QComboBox* devices = form->Combo3;
@@ -554,11 +540,8 @@ TEST_F(MainWindowEndToEnd, StartDetectFallsBackOnEmptyCameraBoxes) {
     save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
-    window.show();
-    awaitCamera(window);
-    engine::cCheck* worker = window.CameraWorker(0);
+    engine::cCheck* worker = showWithCamera(window);
     ASSERT_NE(worker, nullptr);
-    ASSERT_TRUE(worker->isEnable());
 
     frmSet* form = window.frmSets(0);
     for (QLineEdit* box : {form->Text8, form->Text3, form->Text1})
@@ -854,9 +837,7 @@ TEST_F(MainWindowEndToEnd, RemoteViewerLogsInWithTheRunKeyAndReceivesTheLivePict
 
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
-    window.show();
-    awaitCamera(window);
-    ASSERT_TRUE(window.CameraWorker(0)->isEnable());
+    ASSERT_NE(showWithCamera(window), nullptr);
     tick();                       // a first frame on the surface
     window.Start_Button->click(); // the first press opens the viewer port
 
@@ -939,10 +920,8 @@ TEST_F(X10EndToEnd, ASensorAlarmSwitchesTheAppliancesAndAViewerSwitchesOne) {
     ASSERT_TRUE(port.isOpen());
     addDevices();
     EXPECT_EQ(io.model().list(0)[0]->subItem(2), QStringLiteral("1")); // camera 1
-    window.show();
-    awaitCamera(window);
-    engine::cCheck* worker = window.CameraWorker(0);
-    ASSERT_TRUE(worker->isEnable());
+    engine::cCheck* worker = showWithCamera(window);
+    ASSERT_NE(worker, nullptr);
     window.Start_Button->click();
     for (int i = 0; i < 12 && window.Startnow() != RunDetecting; ++i)
         tick();

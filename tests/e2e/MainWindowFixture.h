@@ -151,6 +151,18 @@ struct MainWindowEndToEnd : ::testing::Test {
         rt.advance(100);
     }
 
+    // Shows the window (its first activation connects camera 0), waits for the camera's first
+    // frame and gives its worker; nullptr, with the failure said, when camera 0 is not on.
+    engine::cCheck* showWithCamera(frmDisplay& window) {
+        window.show();
+        awaitCamera(window);
+        engine::cCheck* worker = window.CameraWorker(0);
+        EXPECT_NE(worker, nullptr);
+        const bool on = worker && worker->isEnable();
+        EXPECT_TRUE(on) << "camera 0 is not on";
+        return on ? worker : nullptr;
+    }
+
     // One main-loop period of fake time, with real time for the camera to deliver frames.
     void tick() {
         QThread::msleep(40);
