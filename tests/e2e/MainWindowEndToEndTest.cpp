@@ -64,8 +64,7 @@ using namespace e2e;
 using namespace mainwindow;
 
 TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEverything) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("check10"), QStringLiteral("1"));  // alarm sound
     save(QStringLiteral("check160"), QStringLiteral("1")); // X10 appliances on
     save(QStringLiteral("check60"), QStringLiteral("1"));  // web-service alert
@@ -152,8 +151,7 @@ TEST_F(MainWindowEndToEnd, AlarmWithTheWebBoxReachesTheWebServiceWithTheRunKey) 
     platform::net::QtHttpGet http;
     WebServiceAlert alert(http);
 
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("check60"), QStringLiteral("1")); // web-service alert only
     frmDisplay window(servicesWith(alert, installation));
     ASSERT_TRUE(window.Form_Load());
@@ -186,8 +184,7 @@ TEST_F(MainWindowEndToEnd, AlarmWithTheWebBoxReachesTheWebServiceWithTheRunKey) 
 // The masked-area editor as the user reaches it: "Select Mask Area" on the camera's form, then a
 // drag over the whole snapshot; a masked picture raises no alarm, a cleared one does.
 TEST_F(MainWindowEndToEnd, MaskedAreaKeepsTheBallFromRaisingAnAlarmUntilCleared) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("check10"), QStringLiteral("1")); // alarm sound
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
@@ -253,8 +250,7 @@ TEST_F(MainWindowEndToEnd, MaskedAreaKeepsTheBallFromRaisingAnAlarmUntilCleared)
 // "Select Mask Area" while the picture is live but the program folder takes no file: the
 // editor says that the folder cannot be written, not that the camera gave no picture.
 TEST_F(MainWindowEndToEnd, MaskEditorSaysWhenTheProgramFolderCannotBeWritten) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
     ASSERT_NE(showWithCamera(window), nullptr);
@@ -305,8 +301,7 @@ TEST_F(MainWindowEndToEnd, AlarmCallSpeaksTheMessageAndTheCallersMenuSwitchesThe
     });
     SimModems simModems(rt);
 
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("check10"), QStringLiteral("1")); // alarm sound
     save(QStringLiteral("check20"), QStringLiteral("1")); // phone call
     save(QStringLiteral("voicefile0"), QStringLiteral("Intruder in the hall"));
@@ -376,8 +371,7 @@ TEST_F(MainWindowEndToEnd, AlarmCallSpeaksTheMessageAndTheCallersMenuSwitchesThe
 // sizes the live picture and the grid step by it, while the camera keeps its own frame size,
 // so the mask drawn before is neither lost nor shifted.
 TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSizesThePictureAndKeepsTheMaskOverARestart) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     QString maskPath;
     {
         frmDisplay window(services());
@@ -435,8 +429,7 @@ TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSizesThePictureAndKeepsTheMaskOverAR
 // and "---DisConnect---" each leave camera 0 without a picture, say so in the status line, and
 // add nothing to the list; Start then counts down and waits for a camera.
 TEST_F(MainWindowEndToEnd, DeviceBoxWithoutACameraSaysSoAndStartWaitsForOne) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
     engine::cCheck* worker = showWithCamera(window);
@@ -486,8 +479,7 @@ TEST_F(MainWindowEndToEnd, DeviceBoxWithoutACameraSaysSoAndStartWaitsForOne) {
 // panel's indicator page, readable although the panel is locked while detecting, and goes out
 // when detection stops. "Record Video" seconds make no clip and the actions end at once.
 TEST_F(MainWindowEndToEnd, AlarmLightsTheAlertLampAndWritesNoClip) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("check5"), QStringLiteral("1")); // "Record Activities"
     save(QStringLiteral("videosec0"), QStringLiteral("2"));
     frmDisplay window(services());
@@ -536,8 +528,7 @@ TEST_F(MainWindowEndToEnd, AlarmLightsTheAlertLampAndWritesNoClip) {
 // Boxes cleared and never left hold no number when detection starts: each gives the worker
 // the value it would fall back to on losing the focus.
 TEST_F(MainWindowEndToEnd, StartDetectFallsBackOnEmptyCameraBoxes) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
     engine::cCheck* worker = showWithCamera(window);
@@ -809,8 +800,7 @@ TEST_F(MainWindowEndToEnd, EveryTextTheUserReadsSaysTavix) {
 TEST_F(MainWindowEndToEnd, StoredPictureFolderLeavesEveryFileInTheProgramFolder) {
     QTemporaryDir pictures;
     ASSERT_TRUE(pictures.isValid());
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("DBpath"), pictures.path());
     save(QStringLiteral("check5"), QStringLiteral("1")); // "Record Activities"
     {
@@ -831,8 +821,7 @@ TEST_F(MainWindowEndToEnd, StoredPictureFolderLeavesEveryFileInTheProgramFolder)
 TEST_F(MainWindowEndToEnd, RemoteViewerLogsInWithTheRunKeyAndReceivesTheLivePicture) {
     const quint16 port = testsupport::freePortPair();
     ASSERT_NE(port, 0);
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("RemotePort0"), QString::number(port));
 
     frmDisplay window(services());
@@ -893,8 +882,7 @@ struct X10EndToEnd : MainWindowEndToEnd {
 } // namespace
 
 TEST_F(X10EndToEnd, TheCameraChooserFollowsACameraRenameAtOnce) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     frmDisplay window(x10Services());
     ASSERT_TRUE(window.Form_Load());
     auto* chooser = io.findChild<QComboBox*>(QStringLiteral("CamCombo0"));
@@ -910,8 +898,7 @@ TEST_F(X10EndToEnd, TheCameraChooserFollowsACameraRenameAtOnce) {
 TEST_F(X10EndToEnd, ASensorAlarmSwitchesTheAppliancesAndAViewerSwitchesOne) {
     const quint16 viewerPort = testsupport::freePortPair();
     ASSERT_NE(viewerPort, 0);
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("check160"), QStringLiteral("1")); // X10 appliances on
     save(QStringLiteral("RemotePort0"), QString::number(viewerPort));
 
@@ -963,8 +950,7 @@ TEST_F(X10EndToEnd, ASensorAlarmSwitchesTheAppliancesAndAViewerSwitchesOne) {
 // Exit with the X10 window and the camera's settings form open: the unload closes every window
 // of the program and the X10 port, so the program ends.
 TEST_F(X10EndToEnd, ExitWithTheX10WindowOpenEndsTheProgram) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     frmDisplay window(x10Services());
     ASSERT_TRUE(window.Form_Load());
     window.show();

@@ -106,6 +106,11 @@ struct MainWindowEndToEnd : ::testing::Test {
     void save(const QString& key, const QString& value) {
         store.SaveSetting(SettingsApp, SettingsSection, key, value);
     }
+    // Camera 0 on the built-in test pattern, detection starting after a two-second count-down.
+    void saveTestPatternCamera() {
+        save(QStringLiteral("start_detect"), QStringLiteral("2"));
+        save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    }
     QString stored(const QString& key) {
         platform::settings::IniSettingsStore reread(storePath);
         return reread.GetSetting(SettingsApp, SettingsSection, key, QStringLiteral("<absent>"));
