@@ -194,8 +194,7 @@ QWidget* frmSet::buildTriggerPage() {
 
     barLabel = named(new QLabel, "barLabel");
     layout->addWidget(barLabel);
-    layout->addStretch();
-    layout->addWidget(helpButton(0), 0, Qt::AlignRight);
+    endPageWithHelp(layout, 0);
     connect(Combo3, &QComboBox::activated, this, [this] { Combo3_Click(); });
     new EnterChoosesTypedText(Combo3->lineEdit(), [this] {
         // A typed name of a listed entry chooses that entry.
@@ -261,8 +260,7 @@ QWidget* frmSet::buildVideoPage() {
         });
     }
     connect(ARButton3, &QPushButton::clicked, this, [this] { ARButton3_Click(); });
-    layout->addStretch();
-    layout->addWidget(helpButton(2), 0, Qt::AlignRight);
+    endPageWithHelp(layout, 2);
 
     addNumericBox(Text13);
     addNumericBox(Text15);
@@ -314,8 +312,7 @@ QWidget* frmSet::buildAdvancePage() {
     hideAll({Option1, Option2, Text6, pauseLine});
     addNumericBox(Text4);
     layout->addWidget(voice);
-    layout->addStretch();
-    layout->addWidget(helpButton(1), 0, Qt::AlignRight);
+    endPageWithHelp(layout, 1);
     return page;
 }
 
@@ -404,12 +401,12 @@ QWidget* frmSet::buildSchedulePage() {
     buttons->addStretch();
     rows->addRow(QString(), buttons);
     layout->addWidget(Frame10);
-    layout->addStretch();
-    layout->addWidget(helpButton(3), 0, Qt::AlignRight);
+    endPageWithHelp(layout, 3);
     return page;
 }
 
-QPushButton* frmSet::helpButton(int index) {
+void frmSet::endPageWithHelp(QBoxLayout* page, int index) {
+    page->addStretch();
     auto* button = new QPushButton(QStringLiteral("Help"));
     button->setObjectName(QStringLiteral("Command3_%1").arg(index));
     Command3[static_cast<std::size_t>(index)] = button;
@@ -420,7 +417,7 @@ QPushButton* frmSet::helpButton(int index) {
         if (actions_.openHelp)
             actions_.openHelp(fragment);
     });
-    return button;
+    page->addWidget(button, 0, Qt::AlignRight);
 }
 
 void frmSet::setActions(Actions actions, platform::ui::Dialogs& dialogs, QString appFolder) {
