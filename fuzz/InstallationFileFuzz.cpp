@@ -1,32 +1,22 @@
 // Arbitrary bytes as "installation.ini": the reader either throws its run-time error or gives
 // values inside their rules, and the web address decoded from them never runs past the text.
 #include "common/RuntimeError.h"
+#include "fuzz/FuzzChecks.h"
 #include "mainwindow/InstallationSettings.h"
 #include "mainwindow/PxRSA_Encode.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-void check(bool holds) {
-    if (!holds)
-        __builtin_trap();
-}
-
-} // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Memory-backed, so disk syncs do not set the pace.
     static const QString path = QStringLiteral("/dev/shm/tavix-fuzz-installation.ini");
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    }
+    if (!fuzz::writeInput(path, QByteArray::fromRawData(reinterpret_cast<const char*>(data),
+                                                        static_cast<qsizetype>(size))))
+        return 0;
     try {
         const auto values = mainwindow::InstallationSettings::read(path);
         static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));

@@ -3,6 +3,7 @@
 //
 // Input: byte 0 picks the name of the value written (its low two bits) and whether the value is
 // removed instead (bit 2); the rest is the file.
+#include "fuzz/FuzzChecks.h"
 #include "platform/settings/IniSettingsStore.h"
 #include "platform/settings/SettingsTable.h"
 
@@ -11,17 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
+using fuzz::check;
 using platform::settings::IniSettingsStore;
 using platform::settings::SettingsTable;
-
-namespace {
-
-void check(bool holds) {
-    if (!holds)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
@@ -54,12 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.ini"));
     QFile::remove(path);
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return 0;
-        file.write(text);
-    }
+    if (!fuzz::writeInput(path, text))
+        return 0;
     {
         IniSettingsStore store(path);
         if (removes)

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace mainwindow {
 
@@ -193,8 +194,7 @@ QWidget* frmSet::buildTriggerPage() {
 
     barLabel = named(new QLabel, "barLabel");
     layout->addWidget(barLabel);
-    layout->addStretch();
-    layout->addWidget(helpButton(0), 0, Qt::AlignRight);
+    endPageWithHelp(layout, 0);
     connect(Combo3, &QComboBox::activated, this, [this] { Combo3_Click(); });
     new EnterChoosesTypedText(Combo3->lineEdit(), [this] {
         // A typed name of a listed entry chooses that entry.
@@ -250,21 +250,17 @@ QWidget* frmSet::buildVideoPage() {
     layout->addWidget(Exclude_Button);
     ARButton3 = named(new QPushButton(QStringLiteral("Camera Name")), "ARButton3");
     layout->addWidget(ARButton3);
-    connect(ARButton6, &QPushButton::clicked, this, [this] {
-        if (actions_.capFilterConfig)
-            actions_.capFilterConfig();
-    });
-    connect(ARButton7, &QPushButton::clicked, this, [this] {
-        if (actions_.previewPinConfig)
-            actions_.previewPinConfig();
-    });
-    connect(Exclude_Button, &QPushButton::clicked, this, [this] {
-        if (actions_.openMaskEditor)
-            actions_.openMaskEditor();
-    });
+    // Each of these buttons runs the action the main window gave for it, when it gave one.
+    for (const auto& [button, actionOf] : {std::pair{ARButton6, &Actions::capFilterConfig},
+                                           std::pair{ARButton7, &Actions::previewPinConfig},
+                                           std::pair{Exclude_Button, &Actions::openMaskEditor}}) {
+        connect(button, &QPushButton::clicked, this, [this, action = actionOf] {
+            if (actions_.*action)
+                (actions_.*action)();
+        });
+    }
     connect(ARButton3, &QPushButton::clicked, this, [this] { ARButton3_Click(); });
-    layout->addStretch();
-    layout->addWidget(helpButton(2), 0, Qt::AlignRight);
+    endPageWithHelp(layout, 2);
 
     addNumericBox(Text13);
     addNumericBox(Text15);
@@ -316,8 +312,7 @@ QWidget* frmSet::buildAdvancePage() {
     hideAll({Option1, Option2, Text6, pauseLine});
     addNumericBox(Text4);
     layout->addWidget(voice);
-    layout->addStretch();
-    layout->addWidget(helpButton(1), 0, Qt::AlignRight);
+    endPageWithHelp(layout, 1);
     return page;
 }
 
@@ -406,12 +401,12 @@ QWidget* frmSet::buildSchedulePage() {
     buttons->addStretch();
     rows->addRow(QString(), buttons);
     layout->addWidget(Frame10);
-    layout->addStretch();
-    layout->addWidget(helpButton(3), 0, Qt::AlignRight);
+    endPageWithHelp(layout, 3);
     return page;
 }
 
-QPushButton* frmSet::helpButton(int index) {
+void frmSet::endPageWithHelp(QBoxLayout* page, int index) {
+    page->addStretch();
     auto* button = new QPushButton(QStringLiteral("Help"));
     button->setObjectName(QStringLiteral("Command3_%1").arg(index));
     Command3[static_cast<std::size_t>(index)] = button;
@@ -422,7 +417,7 @@ QPushButton* frmSet::helpButton(int index) {
         if (actions_.openHelp)
             actions_.openHelp(fragment);
     });
-    return button;
+    page->addWidget(button, 0, Qt::AlignRight);
 }
 
 void frmSet::setActions(Actions actions, platform::ui::Dialogs& dialogs, QString appFolder) {

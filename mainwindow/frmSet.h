@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -201,7 +202,8 @@ private:
     QWidget* buildAdvancePage();
     QWidget* buildMessagePage();
     QWidget* buildSchedulePage();
-    QPushButton* helpButton(int index);
+    // Closes a page: its rows pushed to the top and Command3(index) at the bottom right.
+    void endPageWithHelp(QBoxLayout* page, int index);
     NumericBox* addNumericBox(QLineEdit* box);
     void addPortBox(QLineEdit* box);
     void wireCouplings();

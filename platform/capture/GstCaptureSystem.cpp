@@ -572,10 +572,7 @@ private:
                                                   FilterKind::SampleGrabber, bin);
         // The screen's pixels: the renderer after it takes them as they are, and the grabber
         // packs them to 24 bits in the copy it makes anyway.
-        GstElement* last = addConversion(bin, VideoWidget::PixelFormat);
-        GstElement* first = gst_bin_get_by_name(GST_BIN(bin), "convert");
-        filter->addPin(PinDirection::Input, first, "sink");
-        gst_object_unref(first);
+        GstElement* last = addInputConversion(*filter, bin);
         filter->addPin(PinDirection::Output, last, "src");
         gst::ObjectPtr<GstPad> out(gst_element_get_static_pad(last, "src"));
         gst::attachSlotProbe(out.get(), state_->grabbed);
@@ -588,17 +585,24 @@ private:
         GstElement* bin = newBin();
         auto filter = std::make_unique<GstFilter>(QLatin1String(VideoRendererName),
                                                   FilterKind::Renderer, bin);
-        GstElement* last = addConversion(bin, VideoWidget::PixelFormat);
-        GstElement* first = gst_bin_get_by_name(GST_BIN(bin), "convert");
+        GstElement* last = addInputConversion(*filter, bin);
         GstElement* sink = gst::makeElement("fakesink");
         g_object_set(sink, "sync", TRUE, nullptr);
         gst_bin_add(GST_BIN(bin), sink);
         gst_element_link(last, sink);
-        filter->addPin(PinDirection::Input, first, "sink");
-        gst_object_unref(first);
         gst::ObjectPtr<GstPad> in(gst_element_get_static_pad(sink, "sink"));
         gst::attachSlotProbe(in.get(), rendered_);
         return filter;
+    }
+
+    // The conversion to the screen's pixels with the filter's input pin on its videoconvert;
+    // returns the capsfilter at its far end.
+    static GstElement* addInputConversion(GstFilter& filter, GstElement* bin) {
+        GstElement* last = addConversion(bin, VideoWidget::PixelFormat);
+        GstElement* first = gst_bin_get_by_name(GST_BIN(bin), "convert");
+        filter.addPin(PinDirection::Input, first, "sink");
+        gst_object_unref(first);
+        return last;
     }
 
     // videoconvert ("convert") -> capsfilter of the raw format; returns the capsfilter.

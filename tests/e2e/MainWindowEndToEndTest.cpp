@@ -64,8 +64,7 @@ using namespace e2e;
 using namespace mainwindow;
 
 TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEverything) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("check10"), QStringLiteral("1"));  // alarm sound
     save(QStringLiteral("check160"), QStringLiteral("1")); // X10 appliances on
     save(QStringLiteral("check60"), QStringLiteral("1"));  // web-service alert
@@ -81,11 +80,8 @@ TEST_F(MainWindowEndToEnd, TestPatternCameraRaisesAnAlarmAndTheCloseSavesEveryth
     // The run's key is compared without being shown.
     static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
     EXPECT_TRUE(eightDigits.match(window.RemoteKey()).hasMatch());
-    window.show(); // the first activation connects camera 0
-    awaitCamera(window);
-    engine::cCheck* worker = window.CameraWorker(0);
+    engine::cCheck* worker = showWithCamera(window);
     ASSERT_NE(worker, nullptr);
-    ASSERT_TRUE(worker->isEnable());
     EXPECT_EQ(worker->surface().dib_width(), 320);
     EXPECT_EQ(worker->Camname(), QStringLiteral("Camera 1"));
 
@@ -155,8 +151,7 @@ TEST_F(MainWindowEndToEnd, AlarmWithTheWebBoxReachesTheWebServiceWithTheRunKey) 
     platform::net::QtHttpGet http;
     WebServiceAlert alert(http);
 
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("check60"), QStringLiteral("1")); // web-service alert only
     frmDisplay window(servicesWith(alert, installation));
     ASSERT_TRUE(window.Form_Load());
@@ -189,8 +184,7 @@ TEST_F(MainWindowEndToEnd, AlarmWithTheWebBoxReachesTheWebServiceWithTheRunKey) 
 // The masked-area editor as the user reaches it: "Select Mask Area" on the camera's form, then a
 // drag over the whole snapshot; a masked picture raises no alarm, a cleared one does.
 TEST_F(MainWindowEndToEnd, MaskedAreaKeepsTheBallFromRaisingAnAlarmUntilCleared) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("check10"), QStringLiteral("1")); // alarm sound
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
@@ -256,13 +250,10 @@ TEST_F(MainWindowEndToEnd, MaskedAreaKeepsTheBallFromRaisingAnAlarmUntilCleared)
 // "Select Mask Area" while the picture is live but the program folder takes no file: the
 // editor says that the folder cannot be written, not that the camera gave no picture.
 TEST_F(MainWindowEndToEnd, MaskEditorSaysWhenTheProgramFolderCannotBeWritten) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
-    window.show();
-    awaitCamera(window);
-    ASSERT_TRUE(window.CameraWorker(0)->isEnable());
+    ASSERT_NE(showWithCamera(window), nullptr);
     // Where the snapshot would go stands something that takes no file.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("s.bmp")));
     const auto before = dialogs.messageBoxes().size();
@@ -310,8 +301,7 @@ TEST_F(MainWindowEndToEnd, AlarmCallSpeaksTheMessageAndTheCallersMenuSwitchesThe
     });
     SimModems simModems(rt);
 
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("check10"), QStringLiteral("1")); // alarm sound
     save(QStringLiteral("check20"), QStringLiteral("1")); // phone call
     save(QStringLiteral("voicefile0"), QStringLiteral("Intruder in the hall"));
@@ -381,8 +371,7 @@ TEST_F(MainWindowEndToEnd, AlarmCallSpeaksTheMessageAndTheCallersMenuSwitchesThe
 // sizes the live picture and the grid step by it, while the camera keeps its own frame size,
 // so the mask drawn before is neither lost nor shifted.
 TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSizesThePictureAndKeepsTheMaskOverARestart) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     QString maskPath;
     {
         frmDisplay window(services());
@@ -393,11 +382,8 @@ TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSizesThePictureAndKeepsTheMaskOverAR
         for (int i = 0; i < sizes->count(); ++i)
             offered << sizes->itemText(i);
         EXPECT_EQ(offered, QStringList({"80X60", "88X72", "160X120", "176X144", "320X240"}));
-        window.show();
-        awaitCamera(window);
-        engine::cCheck* worker = window.CameraWorker(0);
+        engine::cCheck* worker = showWithCamera(window);
         ASSERT_NE(worker, nullptr);
-        ASSERT_TRUE(worker->isEnable());
         EXPECT_EQ(worker->surface().dib_width(), 320);
         tick();
         EXPECT_EQ(worker->DetectStep(), 4);
@@ -421,11 +407,8 @@ TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSizesThePictureAndKeepsTheMaskOverAR
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
     EXPECT_EQ(window.ControlTab().Combo3->currentText(), QStringLiteral("176X144"));
-    window.show();
-    awaitCamera(window);
-    engine::cCheck* worker = window.CameraWorker(0);
+    engine::cCheck* worker = showWithCamera(window);
     ASSERT_NE(worker, nullptr);
-    ASSERT_TRUE(worker->isEnable());
     EXPECT_EQ(worker->surface().dib_width(), 320);
     EXPECT_EQ(worker->surface().dib_height(), 240);
     EXPECT_EQ(window.videoWindow()->size(), QSize(176, 144));
@@ -446,15 +429,11 @@ TEST_F(MainWindowEndToEnd, CaptureSizeChoiceSizesThePictureAndKeepsTheMaskOverAR
 // and "---DisConnect---" each leave camera 0 without a picture, say so in the status line, and
 // add nothing to the list; Start then counts down and waits for a camera.
 TEST_F(MainWindowEndToEnd, DeviceBoxWithoutACameraSaysSoAndStartWaitsForOne) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
-    window.show();
-    awaitCamera(window);
-    engine::cCheck* worker = window.CameraWorker(0);
+    engine::cCheck* worker = showWithCamera(window);
     ASSERT_NE(worker, nullptr);
-    ASSERT_TRUE(worker->isEnable());
     frmSet* form = window.frmSets(0);
     form->show();
     QComboBox* devices = form->Combo3;
@@ -500,8 +479,7 @@ TEST_F(MainWindowEndToEnd, DeviceBoxWithoutACameraSaysSoAndStartWaitsForOne) {
 // panel's indicator page, readable although the panel is locked while detecting, and goes out
 // when detection stops. "Record Video" seconds make no clip and the actions end at once.
 TEST_F(MainWindowEndToEnd, AlarmLightsTheAlertLampAndWritesNoClip) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("check5"), QStringLiteral("1")); // "Record Activities"
     save(QStringLiteral("videosec0"), QStringLiteral("2"));
     frmDisplay window(services());
@@ -550,15 +528,11 @@ TEST_F(MainWindowEndToEnd, AlarmLightsTheAlertLampAndWritesNoClip) {
 // Boxes cleared and never left hold no number when detection starts: each gives the worker
 // the value it would fall back to on losing the focus.
 TEST_F(MainWindowEndToEnd, StartDetectFallsBackOnEmptyCameraBoxes) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
-    window.show();
-    awaitCamera(window);
-    engine::cCheck* worker = window.CameraWorker(0);
+    engine::cCheck* worker = showWithCamera(window);
     ASSERT_NE(worker, nullptr);
-    ASSERT_TRUE(worker->isEnable());
 
     frmSet* form = window.frmSets(0);
     for (QLineEdit* box : {form->Text8, form->Text3, form->Text1})
@@ -826,8 +800,7 @@ TEST_F(MainWindowEndToEnd, EveryTextTheUserReadsSaysTavix) {
 TEST_F(MainWindowEndToEnd, StoredPictureFolderLeavesEveryFileInTheProgramFolder) {
     QTemporaryDir pictures;
     ASSERT_TRUE(pictures.isValid());
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("DBpath"), pictures.path());
     save(QStringLiteral("check5"), QStringLiteral("1")); // "Record Activities"
     {
@@ -848,15 +821,12 @@ TEST_F(MainWindowEndToEnd, StoredPictureFolderLeavesEveryFileInTheProgramFolder)
 TEST_F(MainWindowEndToEnd, RemoteViewerLogsInWithTheRunKeyAndReceivesTheLivePicture) {
     const quint16 port = testsupport::freePortPair();
     ASSERT_NE(port, 0);
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("RemotePort0"), QString::number(port));
 
     frmDisplay window(services());
     ASSERT_TRUE(window.Form_Load());
-    window.show();
-    awaitCamera(window);
-    ASSERT_TRUE(window.CameraWorker(0)->isEnable());
+    ASSERT_NE(showWithCamera(window), nullptr);
     tick();                       // a first frame on the surface
     window.Start_Button->click(); // the first press opens the viewer port
 
@@ -912,8 +882,7 @@ struct X10EndToEnd : MainWindowEndToEnd {
 } // namespace
 
 TEST_F(X10EndToEnd, TheCameraChooserFollowsACameraRenameAtOnce) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     frmDisplay window(x10Services());
     ASSERT_TRUE(window.Form_Load());
     auto* chooser = io.findChild<QComboBox*>(QStringLiteral("CamCombo0"));
@@ -929,8 +898,7 @@ TEST_F(X10EndToEnd, TheCameraChooserFollowsACameraRenameAtOnce) {
 TEST_F(X10EndToEnd, ASensorAlarmSwitchesTheAppliancesAndAViewerSwitchesOne) {
     const quint16 viewerPort = testsupport::freePortPair();
     ASSERT_NE(viewerPort, 0);
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     save(QStringLiteral("check160"), QStringLiteral("1")); // X10 appliances on
     save(QStringLiteral("RemotePort0"), QString::number(viewerPort));
 
@@ -939,10 +907,8 @@ TEST_F(X10EndToEnd, ASensorAlarmSwitchesTheAppliancesAndAViewerSwitchesOne) {
     ASSERT_TRUE(port.isOpen());
     addDevices();
     EXPECT_EQ(io.model().list(0)[0]->subItem(2), QStringLiteral("1")); // camera 1
-    window.show();
-    awaitCamera(window);
-    engine::cCheck* worker = window.CameraWorker(0);
-    ASSERT_TRUE(worker->isEnable());
+    engine::cCheck* worker = showWithCamera(window);
+    ASSERT_NE(worker, nullptr);
     window.Start_Button->click();
     for (int i = 0; i < 12 && window.Startnow() != RunDetecting; ++i)
         tick();
@@ -984,8 +950,7 @@ TEST_F(X10EndToEnd, ASensorAlarmSwitchesTheAppliancesAndAViewerSwitchesOne) {
 // Exit with the X10 window and the camera's settings form open: the unload closes every window
 // of the program and the X10 port, so the program ends.
 TEST_F(X10EndToEnd, ExitWithTheX10WindowOpenEndsTheProgram) {
-    save(QStringLiteral("start_detect"), QStringLiteral("2"));
-    save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    saveTestPatternCamera();
     frmDisplay window(x10Services());
     ASSERT_TRUE(window.Form_Load());
     window.show();

@@ -106,6 +106,11 @@ struct MainWindowEndToEnd : ::testing::Test {
     void save(const QString& key, const QString& value) {
         store.SaveSetting(SettingsApp, SettingsSection, key, value);
     }
+    // Camera 0 on the built-in test pattern, detection starting after a two-second count-down.
+    void saveTestPatternCamera() {
+        save(QStringLiteral("start_detect"), QStringLiteral("2"));
+        save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+    }
     QString stored(const QString& key) {
         platform::settings::IniSettingsStore reread(storePath);
         return reread.GetSetting(SettingsApp, SettingsSection, key, QStringLiteral("<absent>"));
@@ -149,6 +154,18 @@ struct MainWindowEndToEnd : ::testing::Test {
         ASSERT_TRUE(testsupport::pumpUntil(
             [&] { return worker->gCapStill() && worker->gCapStill()->take() != nullptr; }));
         rt.advance(100);
+    }
+
+    // Shows the window (its first activation connects camera 0), waits for the camera's first
+    // frame and gives its worker; nullptr, with the failure said, when camera 0 is not on.
+    engine::cCheck* showWithCamera(frmDisplay& window) {
+        window.show();
+        awaitCamera(window);
+        engine::cCheck* worker = window.CameraWorker(0);
+        EXPECT_NE(worker, nullptr);
+        const bool on = worker && worker->isEnable();
+        EXPECT_TRUE(on) << "camera 0 is not on";
+        return on ? worker : nullptr;
     }
 
     // One main-loop period of fake time, with real time for the camera to deliver frames.

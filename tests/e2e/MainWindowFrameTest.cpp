@@ -30,8 +30,7 @@ namespace {
 struct MainWindowFrame : MainWindowEndToEnd {
     // The main window with the Test Pattern camera connected at a size of the size list.
     std::unique_ptr<frmDisplay> openWithCamera(int sizeIndex = -1) {
-        save(QStringLiteral("start_detect"), QStringLiteral("2"));
-        save(QStringLiteral("cap_driver_index0"), QStringLiteral("Test Pattern"));
+        saveTestPatternCamera();
         if (sizeIndex >= 0)
             save(QStringLiteral("VideoSize"), QString::number(sizeIndex));
         auto window = std::make_unique<frmDisplay>(services());

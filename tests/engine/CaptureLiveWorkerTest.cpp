@@ -3,7 +3,7 @@
 #include "platform/capture/GstCaptureSystem.h"
 #include "platform/runtime/QtRuntime.h"
 #include "platform/settings/testing/MemorySettingsStore.h"
-#include "tests/engine/WorkerFakes.h"
+#include "tests/engine/WorkerFixture.h"
 #include "tests/support/PumpUntil.h"
 
 #include <QTemporaryDir>
@@ -57,17 +57,13 @@ private:
 };
 
 // Camera 0 on the built-in test pattern, through the capture graph to its worker.
-class CaptureLiveWorker : public ::testing::Test {
+class CaptureLiveWorker : public ::testing::Test, public WorkerSurroundings {
 protected:
     CaptureLiveWorker()
         : system(runtime, pages), worker(runtime, sound, folder.path()), camera(worker),
           host(camera), graph(host, system, settings, runtime, size, folder.path()) {
         host.owner.resize(640, 480);
-        worker.setForm(&form);
-        worker.setFMain(&mainWindow);
-        worker.setVoice(&phone);
-        worker.setIO(&x10);
-        worker.setRemoteViewers(&viewers);
+        wire(worker);
         viewers.viewers.push_back(std::make_unique<workerfakes::FakeViewer>(journal, "viewer"));
     }
 
@@ -88,14 +84,6 @@ protected:
     platform::runtime::QtRuntime runtime;
     NoPages pages;
     platform::capture::GstCaptureSystem system;
-    workerfakes::Journal journal;
-    workerfakes::JournalSound sound{journal};
-    workerfakes::FakeSettingsForm form;
-    workerfakes::FakeMainWindow mainWindow{journal};
-    workerfakes::FakeCallController phone{journal};
-    workerfakes::FakeX10 x10{journal};
-    workerfakes::FakeViewerList viewers;
-    workerfakes::FakeSchedule schedule;
     cCheck worker;
     WorkerCamera camera;
     WorkerHost host;

@@ -8,16 +8,34 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// The recording fakes around a camera worker, all writing to one journal.
+struct WorkerSurroundings {
+    // Gives the worker its form, main window, phone, X10 and viewers; the schedule row is left
+    // to the test, which sets it when detection would.
+    void wire(engine::cCheck& worker) {
+        worker.setForm(&form);
+        worker.setFMain(&mainWindow);
+        worker.setVoice(&phone);
+        worker.setIO(&x10);
+        worker.setRemoteViewers(&viewers);
+    }
+
+    workerfakes::Journal journal;
+    workerfakes::JournalSound sound{journal};
+    workerfakes::FakeSettingsForm form;
+    workerfakes::FakeMainWindow mainWindow{journal};
+    workerfakes::FakeCallController phone{journal};
+    workerfakes::FakeX10 x10{journal};
+    workerfakes::FakeViewerList viewers;
+    workerfakes::FakeSchedule schedule;
+};
+
 // A camera worker wired to recording fakes, in a program folder of its own.
-class WorkerFixture : public testing::Test {
+class WorkerFixture : public testing::Test, public WorkerSurroundings {
 public:
     WorkerFixture() {
         worker = std::make_unique<engine::cCheck>(runtime, sound, dir.path());
-        worker->setForm(&form);
-        worker->setFMain(&mainWindow);
-        worker->setVoice(&phone);
-        worker->setIO(&x10);
-        worker->setRemoteViewers(&viewers);
+        wire(*worker);
         worker->setScheduleRow(&schedule);
         worker->updateSchedule();
     }
@@ -39,15 +57,7 @@ public:
 
     QTemporaryDir dir;
     platform::runtime::FakeRuntime runtime;
-    workerfakes::Journal journal;
-    workerfakes::JournalSound sound{journal};
-    workerfakes::FakeSettingsForm form;
     engine::DetectionSettings detection;
-    workerfakes::FakeMainWindow mainWindow{journal};
-    workerfakes::FakeCallController phone{journal};
-    workerfakes::FakeX10 x10{journal};
-    workerfakes::FakeViewerList viewers;
-    workerfakes::FakeSchedule schedule;
     std::shared_ptr<platform::capture::ScriptedGrabber> grabber =
         std::make_shared<platform::capture::ScriptedGrabber>();
     std::unique_ptr<engine::cCheck> worker;

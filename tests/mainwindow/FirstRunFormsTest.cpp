@@ -285,16 +285,7 @@ TEST(AgreementTest, LoginSucceededOnlyAfterIAgree) {
     EXPECT_FALSE(agreement.LoginSucceeded());
 }
 
-struct QuietHost : SettingsPanelMainWindowLink, WizardMainWindowLink {
-    void ShowMess(const QString&) override {}
-    QString InitModem(std::int32_t, bool) override { return {}; }
-    void enableVideoTimer() override {}
-    frmSet* cameraSettings(int) override { return nullptr; }
-    void showSensorWindow() override {}
-    void showWizard() override {}
-    void showModemDialog() override {}
-    void ReloadSetting() override {}
-};
+using mainwindow::testing::QuietHost;
 
 // Refusing the agreement on a first run: the forms that are loaded by then are thrown away
 // and the store's file stays as it was, byte for byte.

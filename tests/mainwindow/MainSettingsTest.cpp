@@ -33,16 +33,8 @@ using mainwindow::testing::RecordingStore;
 
 namespace {
 
-const QString ProgramFolder = QStringLiteral("/home/user/.local/share/Tavix");
-
-InstallationSettings installation() {
-    InstallationSettings values;
-    values.IncomingAccessCode = QStringLiteral("6091");
-    values.ViewerPassword = QStringLiteral("kmw");
-    values.HelpAddress = QStringLiteral("https://tavix.example.net/help/");
-    values.ProductAddress = QStringLiteral("https://tavix.example.net/");
-    return values;
-}
+using mainwindow::testing::installation;
+using mainwindow::testing::ProgramFolder;
 
 // Records what the panel opens with the desktop's shell while it lives.
 struct ShellInUse {

@@ -2,7 +2,10 @@
 
 #include "common/ErrorNumbers.h"
 #include "common/RuntimeError.h"
+#include "mainwindow/InstallationSettings.h"
+#include "mainwindow/MainSettings.h"
 #include "mainwindow/StoredSettings.h"
+#include "mainwindow/frmCapDev.h"
 #include "platform/settings/testing/MemorySettingsStore.h"
 
 #include <QCoreApplication>
@@ -73,6 +76,31 @@ public:
     QStringList saves;
     // Saves fail as on a read-only file or folder.
     bool readOnly = false;
+};
+
+// Where the settings panels are told the program lives.
+inline const QString ProgramFolder = QStringLiteral("/home/user/.local/share/Tavix");
+
+// Installation values the panels read: access code, viewer password and the web addresses.
+inline InstallationSettings installation() {
+    InstallationSettings values;
+    values.IncomingAccessCode = QStringLiteral("6091");
+    values.ViewerPassword = QStringLiteral("kmw");
+    values.HelpAddress = QStringLiteral("https://tavix.example.net/help/");
+    values.ProductAddress = QStringLiteral("https://tavix.example.net/");
+    return values;
+}
+
+// A main window that answers the settings panel and the wizard and does nothing.
+struct QuietHost : SettingsPanelMainWindowLink, WizardMainWindowLink {
+    void ShowMess(const QString&) override {}
+    QString InitModem(std::int32_t, bool) override { return {}; }
+    void enableVideoTimer() override {}
+    frmSet* cameraSettings(int) override { return nullptr; }
+    void showSensorWindow() override {}
+    void showWizard() override {}
+    void showModemDialog() override {}
+    void ReloadSetting() override {}
 };
 
 // The box loses the focus.

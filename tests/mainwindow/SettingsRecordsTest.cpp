@@ -26,24 +26,9 @@ using engine::SettingType;
 
 namespace {
 
-const QString ProgramFolder = QStringLiteral("/home/user/.local/share/Tavix");
-
-InstallationSettings installation() {
-    InstallationSettings values;
-    values.IncomingAccessCode = QStringLiteral("6091");
-    values.ViewerPassword = QStringLiteral("kmw");
-    return values;
-}
-
-struct QuietHost : SettingsPanelMainWindowLink {
-    void ShowMess(const QString&) override {}
-    QString InitModem(std::int32_t, bool) override { return {}; }
-    void enableVideoTimer() override {}
-    frmSet* cameraSettings(int) override { return nullptr; }
-    void showSensorWindow() override {}
-    void showWizard() override {}
-    void showModemDialog() override {}
-};
+using mainwindow::testing::installation;
+using mainwindow::testing::ProgramFolder;
+using mainwindow::testing::QuietHost;
 
 // A valid value of the key that is not its default.
 QString otherValue(const SettingKey& key) {
