@@ -18,6 +18,7 @@
 #include "mainwindow/MainWindowLinks.h"
 #include "mainwindow/StoredSettings.h"
 #include "mainwindow/frmDisplay.h"
+#include "mainwindow/testing/AbsentParts.h"
 #include "platform/audio/GsmSoundInput.h"
 #include "platform/audio/SoundPlayer.h"
 #include "platform/capture/CapturePageDialogs.h"

@@ -3,7 +3,6 @@
 #include "callsviewing/CallEvents.h"
 #include "callsviewing/ClsTAPI.h"
 #include "callsviewing/RemoteViewerLinks.h"
-#include "common/RuntimeError.h"
 #include "engine/WorkerLinks.h"
 #include "engine/X10WindowLinks.h"
 
@@ -13,8 +12,6 @@
 
 // What the main window reaches of the windows that are built elsewhere: the X10 window, the call
 // controller, the voice-modem list and the web-service alert, and what reaches back from them.
-// Until those land, the main window runs with the absent forms below, which do nothing and place
-// no call.
 namespace mainwindow {
 
 // The X10 window frmIO as the main window drives it.
@@ -68,52 +65,6 @@ class WebAlert {
 public:
     virtual ~WebAlert() = default;
     virtual void PendrixAlert(const WebAlertRequest& request) = 0;
-};
-
-class AbsentX10Window : public X10WindowLink {
-public:
-    void setHost(engine::X10MainWindowLink*) override {}
-    bool isBusy() const override { return false; }
-    QList<Appliance> appliances() const override { return {}; }
-    void RemoteX10command(const QString&, std::int16_t, std::int16_t) override {}
-    void TurnAllOn() override {}
-    void Form_Load() override {}
-    void Form_Unload() override {}
-    void Release() override {}
-    void StartSensor() override {}
-    void EnableSensor() override {}
-    void showWindow() override {}
-    void addCameraChoice(const QString& name) override { cameras_ << name; }
-    void renameCameraChoice(int index, const QString& name) override {
-        if (index >= 0 && index < cameras_.size())
-            cameras_[index] = name;
-    }
-    int cameraChoiceCount() const override { return static_cast<int>(cameras_.size()); }
-    void selectCameraChoice(int) override {}
-
-private:
-    QStringList cameras_;
-};
-
-class AbsentCallController : public CallController {
-public:
-    void setRepeatVoiceTime(std::int16_t) override {}
-    std::int32_t Callstatus() const override { return CallIdle; }
-    bool Make_callnow(bool) override { return false; }
-    void setPauseTime(std::int16_t) override {}
-    void setPagerCode(const QString&) override {}
-    void setVoiceMessage(const QString&) override {}
-    void setEvents(callsviewing::CallEvents*) override {}
-    void setPhoneNum(const QString&) override {}
-    void setPPassword(const QString&) override {}
-    void setCallstatus(std::int32_t) override {}
-    void SpeechNow(std::int16_t, const QString&) override {}
-    // No voice-modem control is there to open.
-    QString InitModem(std::int32_t, bool) override {
-        throw common::RuntimeError(common::ErrInvalidCall, QStringLiteral("No voice modem"));
-    }
-    void ShowModemDialog(std::int32_t) override {}
-    void UnloadAllObject() override {}
 };
 
 } // namespace mainwindow

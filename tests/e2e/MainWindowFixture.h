@@ -4,6 +4,7 @@
 #include "engine/cCheck.h"
 #include "mainwindow/MainWindowLinks.h"
 #include "mainwindow/frmDisplay.h"
+#include "mainwindow/testing/AbsentParts.h"
 #include "platform/audio/SoundInput.h"
 #include "platform/audio/testing/RecordingSoundPlayer.h"
 #include "platform/capture/CapturePageDialogs.h"

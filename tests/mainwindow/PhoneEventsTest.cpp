@@ -1,5 +1,6 @@
 #include "mainwindow/PhoneEvents.h"
 #include "mainwindow/MainWindowLinks.h"
+#include "mainwindow/testing/AbsentParts.h"
 
 #include <QMap>
 #include <QStringList>

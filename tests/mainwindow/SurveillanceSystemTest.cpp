@@ -2,6 +2,7 @@
 
 #include "engine/cCheck.h"
 #include "mainwindow/StoredSettings.h"
+#include "mainwindow/testing/AbsentParts.h"
 #include "platform/audio/SoundPlayer.h"
 #include "platform/audio/testing/RecordingSoundPlayer.h"
 #include "platform/net/testing/FakeStreamSocket.h"
