@@ -1,14 +1,15 @@
 // The whole program as scripts/bench measures it, and its two floors, each measuring itself over
 // the same stretch of wall-clock time:
 //   program  the real main window on the real capture, sound and viewer layers, one camera of the
-//            test pattern at the size and rate asked for, shown at that size, detection armed as
+//            test pattern at the size and rate asked for, shown whole in the video window the
+//            program lays out (a larger frame scaled down to it), detection armed as
 //            soon as the camera is live; pattern "ball" moves (the alarm holds most of the time),
 //            "smpte100" stands still (no alarm: the scan runs at every tick)
 //   bare     the same test pattern, in the pixels the program shows, into a fake sink
 //   shown    the same into an X window
 // Each prints its figures as "key value" lines and ends non-zero when the run was not the one
-// named: another negotiated size or rate, too few or too many frames, the picture not shown at
-// the frame's size, detection not armed, or (still pattern) an alarm.
+// named: another negotiated size or rate, too few or too many frames, the picture not shown whole
+// in its video window, detection not armed, or (still pattern) an alarm.
 //
 //   program_bench program|bare|shown WIDTH HEIGHT RATE PATTERN MEASURE_AT_NS SECONDS
 //
@@ -372,17 +373,6 @@ int program(int argc, char** argv, const Run& run) {
     window.show();
     startupStep("shown");
 
-    // The picture at the frame's size: the window grows to hold it whole, and the video window
-    // and its picture take the frame's size.
-    auto showAtFrameSize = [&] {
-        window.setFixedSize(std::max(window.width(), run.width + 60),
-                            std::max(window.height(), run.height + 240));
-        window.move(0, 0);
-        QWidget* area = window.videoWindow();
-        area->resize(run.width, run.height);
-        for (QWidget* video : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            video->setGeometry(0, 0, run.width, run.height);
-    };
     // Arms detection once the camera is live; the poll ends with it.
     QTimer arm;
     arm.setInterval(50);
@@ -396,7 +386,7 @@ int program(int argc, char** argv, const Run& run) {
     painted.firstShown = [&] {
         std::printf("first_picture_ms %lld\n", painted.firstPictureMs);
         std::fflush(stdout);
-        showAtFrameSize();
+        window.move(0, 0);
         arm.start();
     };
 
@@ -407,19 +397,24 @@ int program(int argc, char** argv, const Run& run) {
         verdict.require(painted.video != nullptr, "no picture painted " + at.toStdString());
         if (!painted.video)
             return;
+        // The program shows each frame whole, scaled to its video window (the capture size
+        // choice lays that out), so a larger frame is shown smaller, never cut.
         const QSize size = painted.video->size();
         const QSize visible = painted.video->visibleRegion().boundingRect().size();
         const QSize frame = painted.video->shownFrame().size();
-        const QSize want(run.width, run.height);
+        const QSize area = window.videoWindow()->size();
         const QRect onScreen(painted.video->mapToGlobal(QPoint(0, 0)), size);
         verdict.require(painted.video->screen()->geometry().contains(onScreen),
                         "the picture reaches beyond the screen " + at.toStdString());
-        verdict.require(size == want && visible == want && frame == want,
-                        QStringLiteral("picture %1x%2 (%3x%4 visible) of a %5x%6 frame %7")
+        verdict.require(size == area && visible == area && frame == QSize(run.width, run.height),
+                        QStringLiteral("picture %1x%2 (%3x%4 visible) in a %5x%6 video window "
+                                       "of a %7x%8 frame %9")
                             .arg(size.width())
                             .arg(size.height())
                             .arg(visible.width())
                             .arg(visible.height())
+                            .arg(area.width())
+                            .arg(area.height())
                             .arg(frame.width())
                             .arg(frame.height())
                             .arg(at)
@@ -451,6 +446,8 @@ int program(int argc, char** argv, const Run& run) {
             report(run, from, to, verdict);
             const long long paints = painted.paints - paintsFrom;
             std::printf("paints %lld\n", paints);
+            if (painted.video)
+                std::printf("picture %dx%d\n", painted.video->width(), painted.video->height());
             std::fflush(stdout);
             // The picture keeps up with the frames.
             verdict.require(paints * 10 >= (to.frames - from.frames) * 9,
