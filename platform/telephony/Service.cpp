@@ -170,12 +170,13 @@ QString serviceFunctionName(ServiceFunction function) {
 
 std::int32_t Service::run(ServiceFunction function, std::uint32_t device, const QString& text,
                           std::uint32_t value, const std::function<std::int32_t()>& body) {
-    const std::optional<std::int32_t> injected =
-        tap_ ? tap_->injectedResult(function) : std::nullopt;
-    // An injected success still does the work; an injected failure replaces it.
+    // 0 when nothing is injected. An injected success still does the work; an injected failure
+    // replaces it.
+    const std::int32_t injected =
+        tap_ ? tap_->injectedResult(function).value_or(0) : std::int32_t{0};
     std::int32_t result = 0;
-    if (injected && *injected < 0) {
-        result = *injected;
+    if (injected < 0) {
+        result = injected;
     } else {
         try {
             result = body();
@@ -184,8 +185,8 @@ std::int32_t Service::run(ServiceFunction function, std::uint32_t device, const 
             result = function >= ServiceFunction::phoneInitialize ? PHONEERR_STRUCTURETOOSMALL
                                                                   : LINEERR_STRUCTURETOOSMALL;
         }
-        if (injected && result >= 0 && *injected > 0)
-            result = *injected;
+        if (result >= 0 && injected > 0)
+            result = injected;
     }
     if (tap_)
         tap_->requested(ServiceRequest{function, device, text, value, result});
