@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <sys/socket.h>
 
 namespace {
 constexpr int HeaderSize = 6;
@@ -21,8 +22,10 @@ int word(const QByteArray& bytes, int at) {
 
 ViewerClient::ViewerClient(std::function<void()> pump) : pump_(std::move(pump)) {}
 
+// One turn of the loop per wait step: the program and this viewer share the thread, and a wait
+// looks at its socket between turns anyway.
 void ViewerClient::pumpOnce() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (pump_)
         pump_();
 }
@@ -68,8 +71,20 @@ QString ViewerClient::text(const QByteArray& payload) {
 }
 
 void ViewerClient::send(int command, const QByteArray& payload) {
-    video_.write(encode(command, payload));
-    video_.flush();
+    const QByteArray packet = encode(command, payload);
+    // Straight to the kernel while nothing is queued, so the viewer's own socket costs no
+    // wake-ups of the loop it shares with the program.
+    qint64 sent = 0;
+    if (video_.bytesToWrite() == 0) {
+        const ssize_t taken =
+            ::send(static_cast<int>(video_.socketDescriptor()), packet.constData(),
+                   static_cast<size_t>(packet.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        sent = std::max<qint64>(taken, 0);
+    }
+    if (sent < packet.size()) {
+        video_.write(packet.constData() + sent, packet.size() - sent);
+        video_.flush();
+    }
 }
 
 void ViewerClient::sendText(int command, const QString& text) {
