@@ -180,6 +180,25 @@ TEST_F(TcpStreamSocketTest, EventsOfAClosedConnectionAreDropped) {
     EXPECT_EQ(linkEvents.closes, 0);
 }
 
+TEST_F(TcpStreamSocketTest, OwnerMayEndTheSocketWhileHandlingAnArrival) {
+    auto* owned = new TcpStreamSocket{loopback};
+    RecordedEvents ownedEvents;
+    owned->setEvents(&ownedEvents);
+    ownedEvents.onReadAction = [&] {
+        delete owned;
+        owned = nullptr;
+    };
+    peer.connectToHost(loopback, static_cast<quint16>(listener.localPort()));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !listenerEvents.requests.isEmpty(); }));
+    owned->accept(listenerEvents.requests.takeFirst());
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return peer.state() == QAbstractSocket::ConnectedState; }));
+    peer.write("last words");
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return owned == nullptr; }));
+    EXPECT_TRUE(
+        testsupport::pumpUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
+}
+
 TEST_F(TcpStreamSocketTest, ReceiveShutdownStopsInput) {
     connectPeer();
     link.shutdown(StreamSocket::Shutdown::Receive);
