@@ -95,7 +95,10 @@ std::optional<ViewerClient::Packet> ViewerClient::next(QTcpSocket& socket, QByte
                                                        int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        buffer.append(socket.readAll());
+        if (buffer.isEmpty())
+            buffer = socket.readAll();
+        else
+            buffer.append(socket.readAll());
         if (buffer.size() >= HeaderSize) {
             const int length = word(buffer, 4);
             if (buffer.size() >= HeaderSize + length) {
@@ -169,6 +172,7 @@ std::optional<QByteArray> ViewerClient::fetchFrame(int lastIndex, int chunkSize)
     // Parts are cut to the asked size, or to the longest payload a packet holds.
     const int partSize = std::min(chunkSize, 0xFFFF);
     QByteArray frame;
+    frame.reserve(lastIndex + 1);
     for (int part = 0; frame.size() <= lastIndex; ++part) {
         sendText(CmdGetChunk, QString::number(part));
         auto chunk = nextPacket();
