@@ -94,11 +94,15 @@ void ViewerClient::sendText(int command, const QString& text) {
 std::optional<ViewerClient::Packet> ViewerClient::next(QTcpSocket& socket, QByteArray& buffer,
                                                        int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
+    for (bool turned = false;; turned = true) {
         if (buffer.isEmpty())
             buffer = socket.readAll();
         else
             buffer.append(socket.readAll());
+        // After a turn of the loop the program's answer is usually in the kernel already; taking
+        // it straight away spares another turn for Qt to read it. A close is left to Qt.
+        if (turned)
+            receiveWaiting(socket, buffer);
         if (buffer.size() >= HeaderSize) {
             const int length = word(buffer, 4);
             if (buffer.size() >= HeaderSize + length) {
@@ -111,6 +115,16 @@ std::optional<ViewerClient::Packet> ViewerClient::next(QTcpSocket& socket, QByte
             return std::nullopt;
         pumpOnce();
     }
+}
+
+void ViewerClient::receiveWaiting(QTcpSocket& socket, QByteArray& buffer) {
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        return;
+    char bytes[1 << 16];
+    const ssize_t taken =
+        ::recv(static_cast<int>(socket.socketDescriptor()), bytes, sizeof bytes, MSG_DONTWAIT);
+    if (taken > 0)
+        buffer.append(bytes, taken);
 }
 
 std::optional<ViewerClient::Packet> ViewerClient::nextPacket(int timeoutMs) {
