@@ -20,7 +20,9 @@ int wordAt(const QByteArray& bytes, int at) {
 QByteArray encodeLinkPacket(std::int16_t command, const QByteArray& payload) {
     if (payload.size() > LongestPayload)
         throw common::RuntimeError(ErrInvalidCall, QStringLiteral("Payload too long"));
-    QByteArray packet(LinkHeaderSize, '\0');
+    QByteArray packet;
+    packet.reserve(LinkHeaderSize + payload.size());
+    packet.resize(LinkHeaderSize);
     putWord(packet, 0, static_cast<std::uint16_t>(command));
     putWord(packet, 2, LinkHeaderSize);
     putWord(packet, 4, static_cast<int>(payload.size()));

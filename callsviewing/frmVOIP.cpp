@@ -312,8 +312,10 @@ void frmVOIP::SendFrameChunk(std::int16_t n, std::int32_t askedSize) {
     const std::int64_t last = std::min<std::int64_t>((std::int64_t{n} + 1) * size - 1, FrameLast_);
     if (first > FrameLast_)
         return;
+    // The part is a view into the frame, which outlives the write.
     if (ObjVideoSock_.isWriteable())
-        ObjVideoSock_.SendData(command, FrameBytes_.mid(first, last - first + 1));
+        ObjVideoSock_.SendData(
+            command, QByteArray::fromRawData(FrameBytes_.constData() + first, last - first + 1));
 }
 
 void frmVOIP::videoMessageArrival(std::int16_t command, const QByteArray& payload) {

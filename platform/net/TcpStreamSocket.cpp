@@ -129,16 +129,15 @@ QString TcpStreamSocket::pendingPeerAddress(SocketId id) const {
 }
 
 void TcpStreamSocket::wire(QTcpSocket* socket) {
+    // Qt raises readyRead only from the event loop, never inside one of our calls, so the
+    // arrival is reported at once: a posted event would cost a wake-up per packet.
     connect(socket, &QTcpSocket::readyRead, this, [this] {
-        // Taken at once, as Qt expects; the event that reports it comes on a later turn.
         const QByteArray bytes = socket_->readAll();
         if (inputStopped_ || bytes.isEmpty())
             return;
         inbox_.append(bytes);
-        postEvent([this](StreamSocketEvents& events) {
-            if (!inputStopped_ && !inbox_.isEmpty())
-                events.onRead(inbox_.size());
-        });
+        if (events_)
+            events_->onRead(inbox_.size());
     });
     connect(socket, &QTcpSocket::disconnected, this,
             [this] { postEvent([](StreamSocketEvents& events) { events.onClose(); }); });
@@ -245,7 +244,21 @@ void TcpStreamSocket::write(const QByteArray& bytes) {
     if (!isConnected() || outputStopped_)
         throw common::RuntimeError(common::ErrNotConnected,
                                    QStringLiteral("Socket is not connected"));
-    if (socket_->write(bytes) != bytes.size())
+    // With nothing queued the bytes go straight to the kernel: Qt's buffered write would turn
+    // its write notifier on and off, two wake-ups of the event loop per packet. Whatever the
+    // kernel does not take now, and any failure, is left to Qt, which reports it as it would.
+    qint64 sent = 0;
+    if (socket_->bytesToWrite() == 0) {
+        const ssize_t taken =
+            ::send(static_cast<int>(socket_->socketDescriptor()), bytes.constData(),
+                   static_cast<size_t>(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (taken > 0)
+            sent = taken;
+    }
+    if (sent == bytes.size())
+        return;
+    const qint64 rest = bytes.size() - sent;
+    if (socket_->write(bytes.constData() + sent, rest) != rest)
         throw common::RuntimeError(common::ErrNotConnected, socket_->errorString());
 }
 

@@ -11,8 +11,9 @@ class QTcpSocket;
 
 namespace platform::net {
 
-// StreamSocket on QTcpServer/QTcpSocket. Qt signals are turned into events on a later turn of
-// the event loop, so an event never re-enters a call that caused it; events that belong to a
+// StreamSocket on QTcpServer/QTcpSocket. Arrivals are reported as the event loop reads them;
+// requests, closes and errors, which Qt may signal inside one of our calls, come on a later turn
+// of the loop, so an event never re-enters a call that caused it. Events that belong to a
 // connection this socket has already ended are dropped.
 class TcpStreamSocket : public QObject, public StreamSocket {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <sys/socket.h>
 
 namespace {
 constexpr int HeaderSize = 6;
@@ -21,8 +22,10 @@ int word(const QByteArray& bytes, int at) {
 
 ViewerClient::ViewerClient(std::function<void()> pump) : pump_(std::move(pump)) {}
 
+// One turn of the loop per wait step: the program and this viewer share the thread, and a wait
+// looks at its socket between turns anyway.
 void ViewerClient::pumpOnce() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (pump_)
         pump_();
 }
@@ -68,8 +71,20 @@ QString ViewerClient::text(const QByteArray& payload) {
 }
 
 void ViewerClient::send(int command, const QByteArray& payload) {
-    video_.write(encode(command, payload));
-    video_.flush();
+    const QByteArray packet = encode(command, payload);
+    // Straight to the kernel while nothing is queued, so the viewer's own socket costs no
+    // wake-ups of the loop it shares with the program.
+    qint64 sent = 0;
+    if (video_.bytesToWrite() == 0) {
+        const ssize_t taken =
+            ::send(static_cast<int>(video_.socketDescriptor()), packet.constData(),
+                   static_cast<size_t>(packet.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        sent = std::max<qint64>(taken, 0);
+    }
+    if (sent < packet.size()) {
+        video_.write(packet.constData() + sent, packet.size() - sent);
+        video_.flush();
+    }
 }
 
 void ViewerClient::sendText(int command, const QString& text) {
@@ -79,8 +94,15 @@ void ViewerClient::sendText(int command, const QString& text) {
 std::optional<ViewerClient::Packet> ViewerClient::next(QTcpSocket& socket, QByteArray& buffer,
                                                        int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        buffer.append(socket.readAll());
+    for (bool turned = false;; turned = true) {
+        if (buffer.isEmpty())
+            buffer = socket.readAll();
+        else
+            buffer.append(socket.readAll());
+        // After a turn of the loop the program's answer is usually in the kernel already; taking
+        // it straight away spares another turn for Qt to read it. A close is left to Qt.
+        if (turned)
+            receiveWaiting(socket, buffer);
         if (buffer.size() >= HeaderSize) {
             const int length = word(buffer, 4);
             if (buffer.size() >= HeaderSize + length) {
@@ -93,6 +115,16 @@ std::optional<ViewerClient::Packet> ViewerClient::next(QTcpSocket& socket, QByte
             return std::nullopt;
         pumpOnce();
     }
+}
+
+void ViewerClient::receiveWaiting(QTcpSocket& socket, QByteArray& buffer) {
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        return;
+    char bytes[1 << 16];
+    const ssize_t taken =
+        ::recv(static_cast<int>(socket.socketDescriptor()), bytes, sizeof bytes, MSG_DONTWAIT);
+    if (taken > 0)
+        buffer.append(bytes, taken);
 }
 
 std::optional<ViewerClient::Packet> ViewerClient::nextPacket(int timeoutMs) {
@@ -154,6 +186,7 @@ std::optional<QByteArray> ViewerClient::fetchFrame(int lastIndex, int chunkSize)
     // Parts are cut to the asked size, or to the longest payload a packet holds.
     const int partSize = std::min(chunkSize, 0xFFFF);
     QByteArray frame;
+    frame.reserve(lastIndex + 1);
     for (int part = 0; frame.size() <= lastIndex; ++part) {
         sendText(CmdGetChunk, QString::number(part));
         auto chunk = nextPacket();

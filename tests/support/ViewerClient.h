@@ -55,6 +55,7 @@ public:
 private:
     bool connectLink(QTcpSocket& socket, quint16 port, int timeoutMs);
     std::optional<Packet> next(QTcpSocket& socket, QByteArray& buffer, int timeoutMs);
+    static void receiveWaiting(QTcpSocket& socket, QByteArray& buffer);
     void pumpOnce();
     bool waitUnconnected(QTcpSocket& socket, int timeoutMs);
 

@@ -104,6 +104,24 @@ TEST_F(TcpStreamSocketTest, FlushedOutputReachesThePeerThroughShutdownAndDisconn
     }
 }
 
+// More than the kernel takes at once, then a short write: the rest waits in the socket and
+// everything reaches the peer whole and in order.
+TEST_F(TcpStreamSocketTest, WritesBeyondWhatTheKernelTakesArriveInOrder) {
+    connectPeer();
+    QByteArray large(8 << 20, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 + i / 4096);
+    link.write(large);
+    link.write("tail");
+    const QByteArray expected = large + "tail";
+    QByteArray received;
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        received += peer.readAll();
+        return received.size() >= expected.size();
+    }));
+    EXPECT_TRUE(received == expected);
+}
+
 TEST_F(TcpStreamSocketTest, BytesSentBeforeTheAcceptAreReported) {
     peer.connectToHost(loopback, static_cast<quint16>(listener.localPort()));
     ASSERT_TRUE(testsupport::pumpUntil([&] { return !listenerEvents.requests.isEmpty(); }));
@@ -160,6 +178,25 @@ TEST_F(TcpStreamSocketTest, EventsOfAClosedConnectionAreDropped) {
     QDeadlineTimer settle(100);
     testsupport::pumpUntil([&] { return settle.hasExpired(); });
     EXPECT_EQ(linkEvents.closes, 0);
+}
+
+TEST_F(TcpStreamSocketTest, OwnerMayEndTheSocketWhileHandlingAnArrival) {
+    auto* owned = new TcpStreamSocket{loopback};
+    RecordedEvents ownedEvents;
+    owned->setEvents(&ownedEvents);
+    ownedEvents.onReadAction = [&] {
+        delete owned;
+        owned = nullptr;
+    };
+    peer.connectToHost(loopback, static_cast<quint16>(listener.localPort()));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !listenerEvents.requests.isEmpty(); }));
+    owned->accept(listenerEvents.requests.takeFirst());
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return peer.state() == QAbstractSocket::ConnectedState; }));
+    peer.write("last words");
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return owned == nullptr; }));
+    EXPECT_TRUE(
+        testsupport::pumpUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
 }
 
 TEST_F(TcpStreamSocketTest, ReceiveShutdownStopsInput) {
