@@ -1,7 +1,8 @@
 // Frames per second one viewer receives over loopback: frame request, the JPEG encode of the
 // camera worker's live surface, announcement and the frame's parts, with real connection objects
 // on real sockets and every packet traced to the program's hidden trace window; beside it the
-// rate the encode alone allows, the bound.
+// rate the encode alone allows, the bound; and one bare loopback round trip, the floor of each of
+// the protocol's requests.
 #include "ViewerClient.h"
 #include "callsviewing/RemoteListener.h"
 #include "engine/TraceLog.h"
@@ -15,8 +16,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace callsviewing;
 
@@ -151,10 +159,67 @@ void BM_ViewerFrames(benchmark::State& state) {
     state.counters["frames_per_second"] =
         benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     state.counters["frame_bytes"] = double(first.size());
+    // The frame request and one request per part.
+    state.counters["round_trips_per_frame"] =
+        double(1 + (first.size() + chunkSize - 1) / chunkSize);
     state.counters["encode_bound_fps"] = encodeBoundRate(camera, 70);
     state.SetBytesProcessed(bytes);
 }
 
 BENCHMARK(BM_ViewerFrames)->Args({320, 240})->Args({640, 480})->UseRealTime();
+
+// The floor of one request and its answer over loopback TCP on one thread, with no event loop
+// and nothing of the program: the system calls each round trip of the viewer protocol needs at
+// least (send, poll, size, read on the program's side; send and read on the viewer's).
+void BM_BareLoopbackRoundTrip(benchmark::State& state) {
+    const auto answerBytes = static_cast<std::size_t>(state.range(0));
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listening, 1) != 0 ||
+        ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        state.SkipWithError("cannot listen on loopback");
+        ::close(listening);
+        return;
+    }
+    const int viewer = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(viewer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        state.SkipWithError("cannot connect on loopback");
+        ::close(viewer);
+        ::close(listening);
+        return;
+    }
+    const int program = ::accept(listening, nullptr, nullptr);
+    const char request[8] = {9, 0, 6, 0, 2, 0, 51, 0};
+    std::vector<char> answer(answerBytes, 'x');
+    std::vector<char> buffer(1 << 16);
+    for (auto _ : state) {
+        ::send(viewer, request, sizeof request, MSG_DONTWAIT | MSG_NOSIGNAL);
+        pollfd ready{program, POLLIN, 0};
+        ::poll(&ready, 1, -1);
+        int waiting = 0;
+        ::ioctl(program, FIONREAD, &waiting);
+        ::recv(program, buffer.data(), static_cast<std::size_t>(waiting), MSG_DONTWAIT);
+        ::send(program, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        std::size_t received = 0;
+        while (received < answer.size()) {
+            const ssize_t got = ::recv(viewer, buffer.data(), buffer.size(), 0);
+            if (got <= 0) {
+                state.SkipWithError("loopback closed");
+                break;
+            }
+            received += static_cast<std::size_t>(got);
+        }
+    }
+    ::close(program);
+    ::close(viewer);
+    ::close(listening);
+}
+
+// A part of 4096 bytes and its 6-byte header, as the viewer bench asks for.
+BENCHMARK(BM_BareLoopbackRoundTrip)->Arg(4102)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
