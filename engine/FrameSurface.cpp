@@ -60,15 +60,30 @@ void FrameOverlay::render(Line& line, const QString& text) {
         painter.drawText(QRect(CellMargin, 0, 1 << 16, 1 << 16),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     }
-    line.width = cell.width();
-    line.height = cell.height();
+    // Only the rectangle the text covers is kept: the picture stays as it is elsewhere.
+    int firstRow = cell.height(), lastRow = -1, firstColumn = cell.width(), lastColumn = -1;
+    for (int row = 0; row < cell.height(); ++row) {
+        const auto* source = reinterpret_cast<const QRgb*>(cell.constScanLine(row));
+        for (int column = 0; column < cell.width(); ++column)
+            if (qAlpha(source[column]) != 0) {
+                firstRow = std::min(firstRow, row);
+                lastRow = row;
+                firstColumn = std::min(firstColumn, column);
+                lastColumn = std::max(lastColumn, column);
+            }
+    }
+    line.left = firstColumn;
+    line.top = firstRow;
+    line.width = std::max(lastColumn - firstColumn + 1, 0);
+    line.height = std::max(lastRow - firstRow + 1, 0);
     const auto bytes = static_cast<std::size_t>(3 * line.width) * line.height;
     line.ink.assign(bytes, 0);
     line.keep.assign(bytes, 255);
     std::size_t i = 0;
-    for (int row = 0; row < cell.height(); ++row) {
-        const auto* source = reinterpret_cast<const QRgb*>(cell.constScanLine(row));
-        for (int column = 0; column < cell.width(); ++column, i += 3) {
+    for (int row = 0; row < line.height; ++row) {
+        const auto* source =
+            reinterpret_cast<const QRgb*>(cell.constScanLine(firstRow + row)) + firstColumn;
+        for (int column = 0; column < line.width; ++column, i += 3) {
             const QRgb pixel = source[column];
             const auto keep = static_cast<std::uint8_t>(255 - qAlpha(pixel));
             line.ink[i] = static_cast<std::uint8_t>(qBlue(pixel));
@@ -91,7 +106,9 @@ void blendBytes(std::uint8_t* target, const std::uint8_t* ink, const std::uint8_
 }
 } // namespace
 
-void FrameOverlay::blend(cDIBSection& surface, const Line& line, int left, int top) {
+void FrameOverlay::blend(cDIBSection& surface, const Line& line, int cellLeft, int cellTop) {
+    const int left = cellLeft + line.left;
+    const int top = cellTop + line.top;
     std::uint8_t* bits = surface.DIBSectionBitsPtr();
     const int width = surface.dib_width();
     const int height = surface.dib_height();

@@ -26,19 +26,22 @@ public:
     void draw(cDIBSection& surface, const QString& dateText, const QString& cameraName);
 
 private:
-    // The text's cell, rows from the top, 3 bytes a pixel in the surface's blue, green, red
-    // order: the text's colour times its coverage, and what of the picture stays (255 minus the
-    // coverage, 255 where no text is, which leaves the picture as it was).
+    // The part of the text's cell the text covers, from (left, top) of the cell, rows from the
+    // top, 3 bytes a pixel in the surface's blue, green, red order: the text's colour times its
+    // coverage, and what of the picture stays (255 minus the coverage, 255 where no text is,
+    // which leaves the picture as it was).
     struct Line {
         QString text;
         bool rendered = false;
+        int left = 0;
+        int top = 0;
         int width = 0;
         int height = 0;
         std::vector<std::uint8_t> ink;
         std::vector<std::uint8_t> keep;
     };
     static void render(Line& line, const QString& text);
-    static void blend(cDIBSection& surface, const Line& line, int left, int top);
+    static void blend(cDIBSection& surface, const Line& line, int cellLeft, int cellTop);
 
     Line date_;
     Line name_;
