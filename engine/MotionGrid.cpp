@@ -150,7 +150,7 @@ private:
     // Eight points at a time from two blocks of the row, where the processor has a byte
     // permutation over both: each point's blue, green and red become 16-bit values, 28 B + 150 G
     // one product pair and 77 R + 0 the other. Only the blocks' bytes the points use are read.
-    __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) Progress
+    __attribute__((target("popcnt,avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) Progress
     findEightAtATime(const std::uint8_t* pixels, const std::int16_t* reference, int count,
                      int* changed) const {
         const __m512i picks = _mm512_load_si512(order_);
@@ -192,15 +192,17 @@ private:
     // Four points at a time: 28 B + 150 G as one product pair, 77 R + 0 as the other.
     Progress findFourAtATime(const std::uint8_t* pixels, const std::int16_t* reference, int count,
                              int* changed, Progress from) const {
-        // The changed points' places among four, packed to the front.
+        // The changed points' places among four, packed to the front, and how many they are.
+        struct Places {
+            std::array<std::int32_t, 4> front{};
+            std::size_t count = 0;
+        };
         static const auto packed = [] {
-            std::array<std::array<std::int32_t, 4>, 16> table{};
-            for (unsigned bits = 0; bits < 16; ++bits) {
-                int n = 0;
+            std::array<Places, 16> table{};
+            for (unsigned bits = 0; bits < 16; ++bits)
                 for (int i = 0; i < 4; ++i)
                     if (bits & (1u << i))
-                        table[bits][static_cast<std::size_t>(n++)] = i;
-            }
+                        table[bits].front[table[bits].count++] = i;
             return table;
         }();
         const __m128i weights = _mm_setr_epi16(0, 28, 150, 77, 0, 28, 150, 77);
@@ -227,12 +229,12 @@ private:
                 _mm_sub_epi32(sums, _mm_sub_epi32(_mm_slli_epi32(references, 8), references));
             const int bits = _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(
                 _mm_cmpgt_epi32(difference, above), _mm_cmplt_epi32(difference, below))));
-            const auto& places = packed[static_cast<std::size_t>(bits)];
-            _mm_storeu_si128(
-                reinterpret_cast<__m128i*>(changed + found),
-                _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(places.data())),
-                              _mm_set1_epi32(column)));
-            found += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(bits)));
+            const Places& places = packed[static_cast<std::size_t>(bits)];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(changed + found),
+                             _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                               places.front.data())),
+                                           _mm_set1_epi32(column)));
+            found += places.count;
         }
         return {column, found};
     }
