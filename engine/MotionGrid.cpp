@@ -99,8 +99,9 @@ constexpr std::size_t ChangedSlack = 8;
 // without a branch, so changed holds count + ChangedSlack places.
 class ChangedPoints {
 public:
-    ChangedPoints(int step, int limit) : pitch_(3 * step), limit_(limit) {
+    ChangedPoints(int step, int limit, std::ptrdiff_t ahead) : pitch_(3 * step), limit_(limit) {
 #if defined(__x86_64__)
+        ahead_ = ahead;
         static const bool permutes = __builtin_cpu_supports("avx512bw") &&
                                      __builtin_cpu_supports("avx512vl") &&
                                      __builtin_cpu_supports("avx512vbmi");
@@ -168,6 +169,9 @@ private:
         std::size_t found = 0;
         for (; column + 8 <= count;
              column += 8, pixel += 8 * pitch, columns = _mm256_add_epi32(columns, eight)) {
+            // The next grid row's bytes, which the hardware would fetch only once asked.
+            _mm_prefetch(reinterpret_cast<const char*>(pixel + ahead_), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(pixel + ahead_ + 64), _MM_HINT_T0);
             const __m512i colours =
                 _mm512_maskz_permutex2var_epi8(Colours, _mm512_maskz_loadu_epi8(first, pixel),
                                                picks, _mm512_maskz_loadu_epi8(second, pixel + 64));
@@ -243,6 +247,8 @@ private:
     int pitch_;
     int limit_;
 #if defined(__x86_64__)
+    // From a pixel to the one of the next grid row.
+    std::ptrdiff_t ahead_ = 0;
     bool permutes_ = false;
     // Where each point's colours come from in the two blocks, and the blocks' bytes read.
     alignas(64) std::uint8_t order_[64] = {};
@@ -268,7 +274,8 @@ std::int16_t MotionGrid::scan(const platform::capture::GrabbedFrame& frame,
     const int count = right >= step ? right / step : 0;
     std::int16_t level = 0;
     changed_.resize(static_cast<std::size_t>(count) + ChangedSlack);
-    const ChangedPoints changedPoints(step, limit);
+    const ChangedPoints changedPoints(step, limit,
+                                      static_cast<std::ptrdiff_t>(step) * frame.bytesPerLine());
     // Row by row, in the memory order of the frame and the references: first which points
     // changed, without a branch per point; then the mask and the neighbours of the changed ones.
     // The level is the same in any order, as a changed point's count looks at its own reference
