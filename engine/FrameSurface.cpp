@@ -60,41 +60,77 @@ void FrameOverlay::render(Line& line, const QString& text) {
         painter.drawText(QRect(CellMargin, 0, 1 << 16, 1 << 16),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     }
-    line.ink.clear();
+    // Only the rectangle the text covers is kept: the picture stays as it is elsewhere.
+    int firstRow = cell.height(), lastRow = -1, firstColumn = cell.width(), lastColumn = -1;
     for (int row = 0; row < cell.height(); ++row) {
         const auto* source = reinterpret_cast<const QRgb*>(cell.constScanLine(row));
-        for (int column = 0; column < cell.width(); ++column) {
+        for (int column = 0; column < cell.width(); ++column)
+            if (qAlpha(source[column]) != 0) {
+                firstRow = std::min(firstRow, row);
+                lastRow = row;
+                firstColumn = std::min(firstColumn, column);
+                lastColumn = std::max(lastColumn, column);
+            }
+    }
+    line.left = firstColumn;
+    line.top = firstRow;
+    line.width = std::max(lastColumn - firstColumn + 1, 0);
+    line.height = std::max(lastRow - firstRow + 1, 0);
+    const auto bytes = static_cast<std::size_t>(3 * line.width) * line.height;
+    line.ink.assign(bytes, 0);
+    line.keep.assign(bytes, 255);
+    std::size_t i = 0;
+    for (int row = 0; row < line.height; ++row) {
+        const auto* source =
+            reinterpret_cast<const QRgb*>(cell.constScanLine(firstRow + row)) + firstColumn;
+        for (int column = 0; column < line.width; ++column, i += 3) {
             const QRgb pixel = source[column];
-            const int alpha = qAlpha(pixel);
-            if (alpha != 0)
-                line.ink.push_back({row, column, std::uint8_t(qBlue(pixel)),
-                                    std::uint8_t(qGreen(pixel)), std::uint8_t(qRed(pixel)),
-                                    std::uint8_t(255 - alpha)});
+            const auto keep = static_cast<std::uint8_t>(255 - qAlpha(pixel));
+            line.ink[i] = static_cast<std::uint8_t>(qBlue(pixel));
+            line.ink[i + 1] = static_cast<std::uint8_t>(qGreen(pixel));
+            line.ink[i + 2] = static_cast<std::uint8_t>(qRed(pixel));
+            line.keep[i] = line.keep[i + 1] = line.keep[i + 2] = keep;
         }
     }
     line.rendered = true;
 }
 
-void FrameOverlay::blend(cDIBSection& surface, const std::vector<Ink>& ink, int left, int top) {
+namespace {
+// target = ink + target * keep / 255, rounded; 255 keeps the byte, with ink 0.
+void blendBytes(std::uint8_t* target, const std::uint8_t* ink, const std::uint8_t* keep,
+                int count) {
+    for (int i = 0; i < count; ++i) {
+        const auto kept = static_cast<std::uint16_t>(target[i] * keep[i] + 127);
+        target[i] = static_cast<std::uint8_t>(ink[i] + kept / 255);
+    }
+}
+} // namespace
+
+void FrameOverlay::blend(cDIBSection& surface, const Line& line, int cellLeft, int cellTop) {
+    const int left = cellLeft + line.left;
+    const int top = cellTop + line.top;
     std::uint8_t* bits = surface.DIBSectionBitsPtr();
     const int width = surface.dib_width();
     const int height = surface.dib_height();
     const int stride = surface.BytesPerScanLine();
     const int pixelBytes = surface.dib_channels() == 3 ? 3 : 4;
-    for (const Ink& dot : ink) {
-        const int y = top + dot.row;
-        if (y >= height)
-            break; // the rest lies lower still
-        const int x = left + dot.column;
-        if (x < 0 || x >= width)
-            continue;
+    // The cell's columns inside the surface.
+    const int first = std::max(0, -left);
+    const int last = std::min(line.width, width - left);
+    if (first >= last)
+        return;
+    for (int row = std::max(0, -top); row < line.height && top + row < height; ++row) {
         // Rows run bottom-up on the surface.
-        std::uint8_t* target =
-            bits + static_cast<std::ptrdiff_t>(height - 1 - y) * stride + pixelBytes * x;
-        const int keep = dot.keep;
-        target[0] = static_cast<std::uint8_t>(dot.blue + (target[0] * keep + 127) / 255);
-        target[1] = static_cast<std::uint8_t>(dot.green + (target[1] * keep + 127) / 255);
-        target[2] = static_cast<std::uint8_t>(dot.red + (target[2] * keep + 127) / 255);
+        std::uint8_t* target = bits + static_cast<std::ptrdiff_t>(height - 1 - top - row) * stride +
+                               static_cast<std::ptrdiff_t>(pixelBytes) * (left + first);
+        const std::size_t from = (static_cast<std::size_t>(row) * line.width + first) * 3;
+        if (pixelBytes == 3) {
+            blendBytes(target, line.ink.data() + from, line.keep.data() + from, 3 * (last - first));
+            continue;
+        }
+        for (int column = first; column < last; ++column, target += 4)
+            blendBytes(target, line.ink.data() + from + 3 * (column - first),
+                       line.keep.data() + from + 3 * (column - first), 3);
     }
 }
 
@@ -105,8 +141,8 @@ void FrameOverlay::draw(cDIBSection& surface, const QString& dateText, const QSt
         render(date_, dateText);
     if (!name_.rendered || name_.text != cameraName)
         render(name_, cameraName);
-    blend(surface, date_.ink, 4 - CellMargin, 7);
-    blend(surface, name_.ink, 4 - CellMargin, 21);
+    blend(surface, date_, 4 - CellMargin, 7);
+    blend(surface, name_, 4 - CellMargin, 21);
 }
 
 QString generalDateText(const QDateTime& when, const QLocale& locale) {

@@ -54,14 +54,23 @@ private:
     bool watched(const DetectionMask& mask, int x, int y) const {
         return x < width_ && y < height_ && mask.contains(x, y) && !mask.excludes(x, y);
     }
-    std::int16_t& ref(int x, int y) { return reference_[static_cast<std::size_t>(y) * width_ + x]; }
-    std::int16_t ref(int x, int y) const {
-        return reference_[static_cast<std::size_t>(y) * width_ + x];
+    // Lays the compact references out for the step; references of other points stay in the
+    // full-frame copy, so a change of step finds them as they were.
+    void useStep(int step);
+    std::int16_t* pointRow(int y) {
+        return points_.data() + static_cast<std::size_t>(y / step_ - 1) * columns_;
     }
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::int16_t> reference_;
+    // One reference per pixel, up to date except at the points of step_.
+    std::vector<std::int16_t> full_;
+    // The references of the points (S, S) to (columns_ S, rows_ S) of step_ S, row by row: the
+    // scan reads these only.
+    int step_ = 0;
+    int columns_ = 0;
+    int rows_ = 0;
+    std::vector<std::int16_t> points_;
     // The columns of one row's changed points, kept between scans.
     std::vector<int> changed_;
 };

@@ -3,6 +3,7 @@
 #include "common/RuntimeError.h"
 
 #include <cstring>
+#include <immintrin.h>
 #include <libyuv/convert_from_argb.h>
 #include <libyuv/planar_functions.h>
 #include <mutex>
@@ -120,6 +121,47 @@ void packXrgbRows(std::uint8_t* target, int targetStride, const std::uint8_t* so
         }
     }
 }
+
+#if defined(__x86_64__)
+// BGRx to 24-bit BGR, rows turned bottom-up, with one byte permutation per 16 pixels: near the
+// cost of a plain copy. Only for processors that have it.
+__attribute__((target("avx512bw,avx512vbmi"))) void
+packBgrxRowsByPermutation(std::uint8_t* target, int targetStride, const std::uint8_t* source,
+                          int sourceStride, int width, int height) {
+    alignas(64) std::uint8_t order[64] = {};
+    for (int i = 0; i < 48; ++i)
+        order[i] = static_cast<std::uint8_t>(i / 3 * 4 + i % 3);
+    const __m512i picks = _mm512_load_si512(order);
+    constexpr __mmask64 Packed = (__mmask64{1} << 48) - 1;
+    const int rest = width % 16;
+    const __mmask64 restIn = (__mmask64{1} << (4 * rest)) - 1;
+    const __mmask64 restOut = (__mmask64{1} << (3 * rest)) - 1;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* to = target + qsizetype(height - 1 - y) * targetStride;
+        const std::uint8_t* from = source + qsizetype(y) * sourceStride;
+        for (int x = 0; x + 16 <= width; x += 16, from += 64, to += 48)
+            _mm512_mask_storeu_epi8(
+                to, Packed, _mm512_maskz_permutexvar_epi8(Packed, picks, _mm512_loadu_si512(from)));
+        if (rest != 0)
+            _mm512_mask_storeu_epi8(to, restOut,
+                                    _mm512_maskz_permutexvar_epi8(
+                                        restOut, picks, _mm512_maskz_loadu_epi8(restIn, from)));
+    }
+}
+#endif
+
+// BGRx to 24-bit BGR, rows turned bottom-up.
+void packBgrxRows(std::uint8_t* target, int targetStride, const std::uint8_t* source,
+                  int sourceStride, int width, int height) {
+#if defined(__x86_64__)
+    static const bool permutes =
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    if (permutes)
+        return packBgrxRowsByPermutation(target, targetStride, source, sourceStride, width, height);
+#endif
+    // libyuv's ARGB to its RGB24: B, G, R in memory; a negative height turns the rows.
+    libyuv::ARGBToRGB24(source, sourceStride, target, targetStride, width, -height);
+}
 } // namespace
 
 std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo& info,
@@ -150,8 +192,8 @@ std::shared_ptr<GrabbedFrame> bottomUpCopy(GstBuffer* buffer, const GstVideoInfo
     case GST_VIDEO_FORMAT_BGR:
         libyuv::CopyPlane(source, sourceStride, target, stride, int(rowBytes), -height);
         break;
-    case GST_VIDEO_FORMAT_BGRx: // libyuv's ARGB to its RGB24: B, G, R in memory
-        libyuv::ARGBToRGB24(source, sourceStride, target, stride, width, -height);
+    case GST_VIDEO_FORMAT_BGRx:
+        packBgrxRows(target, stride, source, sourceStride, width, height);
         break;
     default:
         packXrgbRows(target, stride, source, sourceStride, width, height);

@@ -1,6 +1,9 @@
 #include "engine/FrameSurface.h"
 #include "tests/engine/WorkerFixture.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using workerfakes::FrameBuilder;
@@ -142,6 +145,51 @@ TEST_F(FramePathTest, ResizeFollowsANewFrameSize) {
     EXPECT_EQ(worker->surface().dib_height(), 6);
     EXPECT_EQ(worker->getpicmask(11, 5), 0);
     EXPECT_THROW(worker->getpicmask(12, 0), common::RuntimeError);
+}
+
+// The bytes of a surface's picture, rows from the top, after one overlay drew the first date and
+// then the second on a patterned background: the second text replaces the first one's cell.
+std::vector<std::uint8_t> overlaid(int width, int height, int channels, const QString& first,
+                                   const QString& second) {
+    engine::cDIBSection surface;
+    surface.Create(width, height, channels);
+    const int rowBytes = width * (channels == 3 ? 3 : 4);
+    const auto row = [&](int fromTop) {
+        return surface.DIBSectionBitsPtr() + (height - 1 - fromTop) * surface.BytesPerScanLine();
+    };
+    engine::FrameOverlay overlay;
+    for (const QString& date : {first, second}) {
+        for (int fromTop = 0; fromTop < height; ++fromTop)
+            for (int i = 0; i < rowBytes; ++i)
+                row(fromTop)[i] = static_cast<std::uint8_t>(i * 7 + fromTop * 13);
+        overlay.draw(surface, date, QStringLiteral("Garden"));
+    }
+    std::vector<std::uint8_t> picture;
+    for (int fromTop = 0; fromTop < height; ++fromTop)
+        picture.insert(picture.end(), row(fromTop), row(fromTop) + rowBytes);
+    return picture;
+}
+
+TEST(FrameOverlay, ACutPictureIsTheSameCornerOfALargerOne) {
+    const QString date = QStringLiteral("01/05/2024 14:03:09");
+    const QString longer = QStringLiteral("31/12/2023 23:59:59 and more");
+    for (const int channels : {3, 4}) {
+        SCOPED_TRACE(channels);
+        const int pixelBytes = channels == 3 ? 3 : 4;
+        const int bigWidth = 200;
+        const auto big = overlaid(bigWidth, 60, channels, date, date);
+        ASSERT_NE(big, overlaid(bigWidth, 60, channels, longer, longer));
+        // Narrower and lower than the text, cutting through both lines.
+        for (const auto& [width, height] : {std::pair{200, 60}, {31, 60}, {200, 25}, {1, 9}}) {
+            SCOPED_TRACE(testing::Message() << width << "x" << height);
+            const auto cut = overlaid(width, height, channels, longer, date);
+            for (int fromTop = 0; fromTop < height; ++fromTop) {
+                const auto* bigRow = big.data() + fromTop * bigWidth * pixelBytes;
+                const auto* cutRow = cut.data() + fromTop * width * pixelBytes;
+                ASSERT_TRUE(std::equal(cutRow, cutRow + width * pixelBytes, bigRow)) << fromTop;
+            }
+        }
+    }
 }
 
 TEST(GeneralDateText, ShortDateAndLongTimeWithoutZone) {

@@ -159,6 +159,26 @@ TEST(MotionLevel, MaskedPointsKeepTheirReference) {
     EXPECT_EQ(grid.reference(2, 2), 0) << "off the grid";
 }
 
+TEST(MotionLevel, AChangeOfStepFindsEachPointsReferenceAsItWas) {
+    MotionGrid grid;
+    DetectionMask mask;
+    grid.reset(40, 30);
+    mask.reset(40, 30);
+    grid.fill(*FrameBuilder(40, 30, 90).frame(), mask, 4);
+    const auto light = FrameBuilder(40, 30, 200).frame();
+    // Step 8 takes the new value at its own points only.
+    EXPECT_EQ(grid.scan(*light, mask, {8, 20, false}), 1);
+    EXPECT_EQ(grid.reference(8, 16), 200);
+    EXPECT_EQ(grid.reference(4, 8), 90);
+    EXPECT_EQ(grid.reference(2, 2), 0) << "off both grids";
+    // Back at step 4 the points between still hold the first picture.
+    EXPECT_EQ(grid.scan(*light, mask, {4, 20, true}), 9);
+    EXPECT_EQ(grid.reference(4, 4), 90);
+    EXPECT_EQ(grid.reference(32, 24), 200);
+    EXPECT_EQ(grid.changedNeighbours(*light, mask, {4, 20, true}, 16, 8), 0);
+    EXPECT_EQ(grid.changedNeighbours(*light, mask, {4, 20, true}, 12, 8), 8);
+}
+
 // --- through the worker: the level display and the duration test ----------------------------
 
 class MotionWorkerTest : public WorkerFixture {
