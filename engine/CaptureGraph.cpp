@@ -19,8 +19,9 @@ namespace {
 const QString AppTitle = QStringLiteral("Pendrix");
 const QString SettingSection = QStringLiteral("setting");
 // How often a worker waiting for its camera's first frame asks again; the frame source itself
-// gives up on a camera that sends nothing.
-constexpr int SizingPollMs = 20;
+// gives up on a camera that sends nothing. The live picture moves into the window only once the
+// worker is sized, so the wait is kept short next to a frame's time.
+constexpr int SizingPollMs = 5;
 
 CapturePin* firstPin(CaptureFilter* filter, PinDirection direction) {
     if (!filter)

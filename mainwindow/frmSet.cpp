@@ -132,13 +132,14 @@ void frmSet::buildPages() {
 
     SetFrame = {buildTriggerPage(), buildVideoPage(), buildAdvancePage(), buildMessagePage(),
                 buildSchedulePage()};
-    // One page in the place of all: the form needs the room of its largest page only.
+    // One page in the place of all: the form needs the room of its largest page only. The stack
+    // joins the form first, so no page is ever shown as a window of its own.
     pages_ = new QStackedLayout;
+    layout->addLayout(pages_, 1);
     for (int page = 0; page < PageCount; ++page) {
         SetFrame[page]->setObjectName(QStringLiteral("SetFrame%1").arg(page));
         pages_->addWidget(SetFrame[page]);
     }
-    layout->addLayout(pages_, 1);
 }
 
 QWidget* frmSet::buildTriggerPage() {

@@ -7,9 +7,15 @@
 
 namespace platform::audio {
 
-GsmSoundInput::GsmSoundInput(Source source) : source_(std::move(source)) {}
+GsmSoundInput::GsmSoundInput(Source source) : source_(std::move(source)) {
+    // Finding the system's input tries each sound system in turn, which costs the window's
+    // start-up more than anything else it waits on; the first open takes this result.
+    prepared_ = std::async(std::launch::async, [this] { return build(); });
+}
 
 GsmSoundInput::~GsmSoundInput() {
+    if (prepared_.valid())
+        release(prepared_.get().pipeline);
     teardown();
 }
 
@@ -18,9 +24,9 @@ bool GsmSoundInput::isOpen() const {
     return open_;
 }
 
-QString GsmSoundInput::busError() const {
+QString GsmSoundInput::busError(GstElement* pipeline) {
     QString text;
-    GstBus* bus = gst_element_get_bus(pipeline_);
+    GstBus* bus = gst_element_get_bus(pipeline);
     while (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
         GError* error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
@@ -33,15 +39,23 @@ QString GsmSoundInput::busError() const {
     return text;
 }
 
-bool GsmSoundInput::open() {
-    teardown();
+void GsmSoundInput::release(GstElement* pipeline) {
+    if (!pipeline)
+        return;
+    // Joins the streaming thread, so nothing touches the buffers afterwards.
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+}
+
+GsmSoundInput::Prepared GsmSoundInput::build() {
     GError* initError = nullptr;
     if (!gst_init_check(nullptr, nullptr, &initError)) {
-        errorText_ = initError ? QString::fromUtf8(initError->message)
-                               : QStringLiteral("Sound system not available");
+        Prepared failed{nullptr, initError ? QString::fromUtf8(initError->message)
+                                           : QStringLiteral("Sound system not available")};
         g_clear_error(&initError);
-        return false;
+        return failed;
     }
+    const Prepared noDevice{nullptr, QStringLiteral("No sound input device")};
     GstElement* src = gst_element_factory_make(source_.element.constData(), nullptr);
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* resample = gst_element_factory_make("audioresample", nullptr);
@@ -50,14 +64,13 @@ bool GsmSoundInput::open() {
         for (GstElement* element : {src, convert, resample, sink})
             if (element)
                 gst_object_unref(element);
-        errorText_ = QStringLiteral("No sound input device");
-        return false;
+        return noDevice;
     }
     if (source_.element == "audiotestsrc")
         g_object_set(src, "is-live", TRUE, "freq", source_.toneHz, "volume", 0.5, nullptr);
 
-    pipeline_ = gst_pipeline_new("sound-input");
-    gst_bin_add_many(GST_BIN(pipeline_), src, convert, resample, sink, nullptr);
+    GstElement* pipeline = gst_pipeline_new("sound-input");
+    gst_bin_add_many(GST_BIN(pipeline), src, convert, resample, sink, nullptr);
     GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate",
                                         G_TYPE_INT, GsmSampleRate, "channels", G_TYPE_INT, 1,
                                         "layout", G_TYPE_STRING, "interleaved", nullptr);
@@ -65,9 +78,8 @@ bool GsmSoundInput::open() {
                         gst_element_link_filtered(resample, sink, caps);
     gst_caps_unref(caps);
     if (!linked) {
-        errorText_ = QStringLiteral("Sound input cannot give 8 kHz mono");
-        teardown();
-        return false;
+        release(pipeline);
+        return {nullptr, QStringLiteral("Sound input cannot give 8 kHz mono")};
     }
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = [](GstAppSink* s, gpointer self) -> GstFlowReturn {
@@ -76,23 +88,33 @@ bool GsmSoundInput::open() {
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
     g_object_set(sink, "sync", FALSE, "max-buffers", 50, "drop", TRUE, nullptr);
 
-    encoder_ = std::make_unique<GsmEncoder>();
-    pending_.clear();
-    if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-        const QString why = busError();
-        errorText_ = why.isEmpty() ? QStringLiteral("No sound input device") : why;
-        teardown();
-        return false;
+    if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        const QString why = busError(pipeline);
+        release(pipeline);
+        return why.isEmpty() ? noDevice : Prepared{nullptr, why};
     }
     if (GST_IS_BIN(src)) {
         // Without a real device the automatic source falls back to a silent one of its own.
         if (GstElement* fallback = gst_bin_get_by_name(GST_BIN(src), "fake-auto-audio-src")) {
             gst_object_unref(fallback);
-            errorText_ = QStringLiteral("No sound input device");
-            teardown();
-            return false;
+            release(pipeline);
+            return noDevice;
         }
     }
+    return {pipeline, {}};
+}
+
+bool GsmSoundInput::open() {
+    teardown();
+    // Nothing streams before start(), so the encoder is in place before the first sample.
+    encoder_ = std::make_unique<GsmEncoder>();
+    pending_.clear();
+    Prepared prepared = prepared_.valid() ? prepared_.get() : build();
+    if (!prepared.pipeline) {
+        errorText_ = prepared.error;
+        return false;
+    }
+    pipeline_ = prepared.pipeline;
     {
         std::lock_guard lock(mutex_);
         open_ = true;
@@ -113,7 +135,7 @@ void GsmSoundInput::start() {
         return;
     running_ = true;
     if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-        errorText_ = busError();
+        errorText_ = busError(pipeline_);
 }
 
 void GsmSoundInput::stop() {
@@ -128,12 +150,8 @@ void GsmSoundInput::close() {
 
 void GsmSoundInput::teardown() {
     running_ = false;
-    if (pipeline_) {
-        // Joins the streaming thread, so nothing touches the buffers afterwards.
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
-        gst_object_unref(pipeline_);
-        pipeline_ = nullptr;
-    }
+    release(pipeline_);
+    pipeline_ = nullptr;
     std::lock_guard lock(mutex_);
     open_ = false;
     queued_.clear();

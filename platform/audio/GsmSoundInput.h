@@ -7,6 +7,7 @@
 #include <QObject>
 #include <atomic>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace platform::audio {
 
 // Sound input through GStreamer at 8 kHz 16-bit mono, encoded block by block on the streaming
 // thread into the buffer at the head of the queue; the filled notice runs on the thread that
-// made this object. While every buffer is out, captured sound is dropped.
+// made this object. While every buffer is out, captured sound is dropped. The device is looked
+// for on a thread of its own as soon as the object is made, and the first open takes what it found.
 class GsmSoundInput : public SoundInput {
 public:
     struct Source {
@@ -43,11 +45,18 @@ public:
     void handBack(int buffer) override;
 
 private:
+    // The pipeline built and paused, or why there is none.
+    struct Prepared {
+        GstElement* pipeline;
+        QString error;
+    };
+    Prepared build();
+    static void release(GstElement* pipeline);
+    static QString busError(GstElement* pipeline);
     static int onNewSample(GstAppSink* sink, void* self);
     void takeSamples(const std::int16_t* samples, size_t count);
     void deliver(int buffer, quint64 openCount);
     void teardown();
-    QString busError() const;
 
     Source source_;
     GstElement* pipeline_ = nullptr;
@@ -66,6 +75,9 @@ private:
     std::atomic<bool> running_{false};
     std::vector<std::int16_t> pending_;
     std::unique_ptr<GsmEncoder> encoder_;
+
+    // Built on a thread of its own when the object is made; the first open takes it.
+    std::future<Prepared> prepared_;
 };
 
 } // namespace platform::audio

@@ -8,9 +8,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlatformSurfaceEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -500,6 +502,27 @@ TEST_F(CameraFormTest, PageButtonsSwitchPages) {
     EXPECT_EQ(form->ActivePage(), 3);
     for (int page = 0; page < frmSet::PageCount; ++page)
         EXPECT_EQ(form->SetFrame[page]->isHidden(), page != 3) << page;
+}
+
+// A hidden form is built without windows of its own: a page shown as a window of its own before
+// it joins the form costs the start-up a trip to the window system for nothing.
+TEST_F(CameraFormTest, BuildingTheFormOpensNoWindow) {
+    struct SurfaceCounter : QObject {
+        int created = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::PlatformSurface &&
+                static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                    QPlatformSurfaceEvent::SurfaceCreated)
+                ++created;
+            return false;
+        }
+    } surfaces;
+    qApp->installEventFilter(&surfaces);
+    auto form = loadForm();
+    qApp->removeEventFilter(&surfaces);
+    EXPECT_EQ(surfaces.created, 0);
+    for (int page = 0; page < frmSet::PageCount; ++page)
+        EXPECT_EQ(form->SetFrame[page]->window(), form.get()) << page;
 }
 
 TEST_F(CameraFormTest, FormKeepsItsSmallestSize) {

@@ -87,6 +87,24 @@ TEST(GsmSoundInputTest, NothingIsFilledBeforeStart) {
     EXPECT_EQ(filled, 0);
 }
 
+// The first open takes the device found when the object was made; a later one finds it anew.
+TEST(GsmSoundInputTest, OpensAgainAfterClose) {
+    GsmSoundInput input(testTone());
+    int filled = 0;
+    input.setFilledHandler([&](int buffer) {
+        ++filled;
+        input.handBack(buffer);
+    });
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(input.open()) << input.errorText().toStdString();
+        filled = 0;
+        input.start();
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return filled >= 5; })) << "round " << round;
+        input.close();
+        EXPECT_FALSE(input.isOpen());
+    }
+}
+
 TEST(GsmSoundInputTest, MissingSourceFailsAtOpenWithAText) {
     GsmSoundInput input({"tavixnosuchsource", 0});
     EXPECT_FALSE(input.open());
