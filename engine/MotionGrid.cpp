@@ -1,5 +1,6 @@
 #include "engine/MotionGrid.h"
 
+#include "common/CpuFeatures.h"
 #include "common/RuntimeError.h"
 
 #include <algorithm>
@@ -102,11 +103,8 @@ public:
     ChangedPoints(int step, int limit, std::ptrdiff_t ahead) : pitch_(3 * step), limit_(limit) {
 #if defined(__x86_64__)
         ahead_ = ahead;
-        static const bool permutes = __builtin_cpu_supports("avx512bw") &&
-                                     __builtin_cpu_supports("avx512vl") &&
-                                     __builtin_cpu_supports("avx512vbmi");
         // Eight points must lie in two blocks of 64 bytes.
-        permutes_ = permutes && step <= MaxPermutedStep;
+        permutes_ = common::hasWideBytePermutes() && step <= MaxPermutedStep;
         if (!permutes_)
             return;
         for (int point = 0; point < 8; ++point)

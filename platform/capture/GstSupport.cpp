@@ -1,5 +1,6 @@
 #include "platform/capture/GstSupport.h"
 
+#include "common/CpuFeatures.h"
 #include "common/RuntimeError.h"
 
 #include <cstring>
@@ -154,9 +155,7 @@ packBgrxRowsByPermutation(std::uint8_t* target, int targetStride, const std::uin
 void packBgrxRows(std::uint8_t* target, int targetStride, const std::uint8_t* source,
                   int sourceStride, int width, int height) {
 #if defined(__x86_64__)
-    static const bool permutes =
-        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-    if (permutes)
+    if (common::hasWideBytePermutes())
         return packBgrxRowsByPermutation(target, targetStride, source, sourceStride, width, height);
 #endif
     // libyuv's ARGB to its RGB24: B, G, R in memory; a negative height turns the rows.

@@ -1,5 +1,8 @@
+#include "common/CpuFeatures.h"
 #include "engine/MotionGrid.h"
 #include "tests/engine/WorkerFixture.h"
+
+#include <random>
 
 namespace {
 
@@ -177,6 +180,61 @@ TEST(MotionLevel, AChangeOfStepFindsEachPointsReferenceAsItWas) {
     EXPECT_EQ(grid.reference(32, 24), 200);
     EXPECT_EQ(grid.changedNeighbours(*light, mask, {4, 20, true}, 16, 8), 0);
     EXPECT_EQ(grid.changedNeighbours(*light, mask, {4, 20, true}, 12, 8), 8);
+}
+
+// Random colours near a grey, so some points change by more than the limit and some do not.
+std::shared_ptr<platform::capture::GrabbedFrame> blotchedFrame(int width, int height,
+                                                               std::mt19937& random) {
+    std::uniform_int_distribution<int> near(88, 112);
+    FrameBuilder builder(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            builder.set(x, y, std::uint8_t(near(random)), std::uint8_t(near(random)),
+                        std::uint8_t(near(random)));
+    return builder.frame();
+}
+
+TEST(MotionLevel, TheWideAndTheBaselineScanAgree) {
+    std::mt19937 random(7);
+    struct Case {
+        int width;
+        int height;
+        int step;
+    };
+    // Rows of fewer, exactly and more points than one block takes, at every step the wide
+    // path serves and one it does not.
+    const Case cases[] = {{7, 9, 1},    {37, 11, 2}, {53, 13, 3}, {97, 21, 4},
+                          {160, 20, 5}, {33, 40, 4}, {200, 33, 8}};
+    for (const Case& c : cases)
+        for (const bool compareFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " step " << c.step
+                                            << (compareFirst ? " compared with the first" : ""));
+            DetectionMask mask;
+            mask.reset(c.width, c.height);
+            for (int i = 0; i < c.width * c.height / 10; ++i)
+                mask.set(int(random() % unsigned(c.width)), int(random() % unsigned(c.height)),
+                         DetectionMask::Excluded);
+            MotionGrid grids[2];
+            const auto first = blotchedFrame(c.width, c.height, random);
+            for (MotionGrid& grid : grids) {
+                grid.reset(c.width, c.height);
+                grid.fill(*first, mask, c.step);
+            }
+            for (int scan = 0; scan < 3; ++scan) {
+                const auto frame = blotchedFrame(c.width, c.height, random);
+                const MotionGrid::Settings settings{c.step, 12 + 4 * scan, compareFirst};
+                common::allowWideBytePermutes(true);
+                const int wide = grids[0].scan(*frame, mask, settings);
+                common::allowWideBytePermutes(false);
+                const int baseline = grids[1].scan(*frame, mask, settings);
+                common::allowWideBytePermutes(true);
+                ASSERT_EQ(wide, baseline) << "scan " << scan;
+                for (int y = 0; y < c.height; ++y)
+                    for (int x = 0; x < c.width; ++x)
+                        ASSERT_EQ(grids[0].reference(x, y), grids[1].reference(x, y))
+                            << "reference of " << x << "," << y << " after scan " << scan;
+            }
+        }
 }
 
 // --- through the worker: the level display and the duration test ----------------------------

@@ -1,5 +1,7 @@
 #include "platform/capture/GstSupport.h"
 
+#include "common/CpuFeatures.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -59,28 +61,33 @@ TEST(BottomUpCopyTest, EveryFormatAndWidthGivesBottomUpBgrWithZeroPadding) {
                           {GST_VIDEO_FORMAT_BGRx, 33}, {GST_VIDEO_FORMAT_BGRx, 64},
                           {GST_VIDEO_FORMAT_BGR, 7},   {GST_VIDEO_FORMAT_BGR, 32},
                           {GST_VIDEO_FORMAT_xRGB, 5},  {GST_VIDEO_FORMAT_xRGB, 16}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << gst_video_format_to_string(c.pixels) << " " << c.width);
-        const int height = 5;
-        GstVideoInfo info;
-        GstBuffer* buffer = patternBuffer(c.pixels, c.width, height, &info);
-        // Storage left with other bytes from an earlier frame is written through.
-        QByteArray storage(GrabbedFrame::strideFor(c.width) * height, char(0x55));
-        const auto frame = gst::bottomUpCopy(buffer, info, &storage);
-        gst_buffer_unref(buffer);
-        ASSERT_EQ(frame->width(), c.width);
-        ASSERT_EQ(frame->height(), height);
-        const int stride = frame->bytesPerLine();
-        ASSERT_EQ(stride, GrabbedFrame::strideFor(c.width));
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* row = frame->bits() + (height - 1 - y) * stride;
-            for (int x = 0; x < c.width; ++x) {
-                ASSERT_EQ(row[3 * x], blueAt(x, y)) << x << "," << y;
-                ASSERT_EQ(row[3 * x + 1], greenAt(x, y)) << x << "," << y;
-                ASSERT_EQ(row[3 * x + 2], redAt(x, y)) << x << "," << y;
+    // The wide path where the processor has it, and the baseline on any processor.
+    for (const bool wide : {true, false})
+        for (const Case& c : cases) {
+            common::allowWideBytePermutes(wide);
+            SCOPED_TRACE(testing::Message() << gst_video_format_to_string(c.pixels) << " "
+                                            << c.width << (wide ? " wide" : " baseline"));
+            const int height = 5;
+            GstVideoInfo info;
+            GstBuffer* buffer = patternBuffer(c.pixels, c.width, height, &info);
+            // Storage left with other bytes from an earlier frame is written through.
+            QByteArray storage(GrabbedFrame::strideFor(c.width) * height, char(0x55));
+            const auto frame = gst::bottomUpCopy(buffer, info, &storage);
+            gst_buffer_unref(buffer);
+            ASSERT_EQ(frame->width(), c.width);
+            ASSERT_EQ(frame->height(), height);
+            const int stride = frame->bytesPerLine();
+            ASSERT_EQ(stride, GrabbedFrame::strideFor(c.width));
+            for (int y = 0; y < height; ++y) {
+                const std::uint8_t* row = frame->bits() + (height - 1 - y) * stride;
+                for (int x = 0; x < c.width; ++x) {
+                    ASSERT_EQ(row[3 * x], blueAt(x, y)) << x << "," << y;
+                    ASSERT_EQ(row[3 * x + 1], greenAt(x, y)) << x << "," << y;
+                    ASSERT_EQ(row[3 * x + 2], redAt(x, y)) << x << "," << y;
+                }
+                for (int pad = 3 * c.width; pad < stride; ++pad)
+                    ASSERT_EQ(row[pad], 0) << "padding of row " << y;
             }
-            for (int pad = 3 * c.width; pad < stride; ++pad)
-                ASSERT_EQ(row[pad], 0) << "padding of row " << y;
         }
-    }
+    common::allowWideBytePermutes(true);
 }
