@@ -47,23 +47,21 @@ void MotionGrid::useStep(int step) {
     };
     for (int row = 1; row <= rows_; ++row)
         for (int column = 1; column <= columns_; ++column)
-            fullAt(column, row) =
-                points_[static_cast<std::size_t>(row - 1) * columns_ + column - 1];
+            fullAt(column, row) = point(column, row);
     step_ = step;
     columns_ = width_ > 0 ? (width_ - 1) / step : 0;
     rows_ = height_ > 0 ? (height_ - 1) / step : 0;
     points_.resize(static_cast<std::size_t>(columns_) * rows_);
     for (int row = 1; row <= rows_; ++row)
         for (int column = 1; column <= columns_; ++column)
-            points_[static_cast<std::size_t>(row - 1) * columns_ + column - 1] =
-                fullAt(column, row);
+            point(column, row) = fullAt(column, row);
 }
 
 std::int16_t MotionGrid::reference(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         throw common::RuntimeError(ErrSubscript, QStringLiteral("Subscript out of range"));
     if (step_ > 0 && x > 0 && y > 0 && x % step_ == 0 && y % step_ == 0)
-        return points_[static_cast<std::size_t>(y / step_ - 1) * columns_ + x / step_ - 1];
+        return point(x / step_, y / step_);
     return full_[static_cast<std::size_t>(y) * width_ + x];
 }
 
@@ -74,7 +72,7 @@ void MotionGrid::fill(const platform::capture::GrabbedFrame& frame, const Detect
     for (int y = step; y <= frame.height() - 1; y += step)
         for (int x = step; x <= frame.width() - 1; x += step)
             if (watched(mask, x, y))
-                pointRow(y)[x / step - 1] =
+                point(x / step, y / step) =
                     static_cast<std::int16_t>(roundedLuminance(pixelAt(frame, x, y)));
 }
 

@@ -57,6 +57,13 @@ private:
     // Lays the compact references out for the step; references of other points stay in the
     // full-frame copy, so a change of step finds them as they were.
     void useStep(int step);
+    // The reference of the point (column S, row S) of step_ S; column and row count from 1.
+    std::int16_t& point(int column, int row) {
+        return points_[static_cast<std::size_t>(row - 1) * columns_ + column - 1];
+    }
+    std::int16_t point(int column, int row) const {
+        return points_[static_cast<std::size_t>(row - 1) * columns_ + column - 1];
+    }
     std::int16_t* pointRow(int y) {
         return points_.data() + static_cast<std::size_t>(y / step_ - 1) * columns_;
     }
