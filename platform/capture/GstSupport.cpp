@@ -4,10 +4,13 @@
 #include "common/RuntimeError.h"
 
 #include <cstring>
-#include <immintrin.h>
 #include <libyuv/convert_from_argb.h>
 #include <libyuv/planar_functions.h>
 #include <mutex>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace platform::capture::gst {
 
