@@ -1,5 +1,7 @@
 #include "platform/net/TcpStreamSocket.h"
 
+#include "platform/net/DirectWrite.h"
+
 #include "common/RuntimeError.h"
 
 #include <QTcpServer>
@@ -244,21 +246,7 @@ void TcpStreamSocket::write(const QByteArray& bytes) {
     if (!isConnected() || outputStopped_)
         throw common::RuntimeError(common::ErrNotConnected,
                                    QStringLiteral("Socket is not connected"));
-    // With nothing queued the bytes go straight to the kernel: Qt's buffered write would turn
-    // its write notifier on and off, two wake-ups of the event loop per packet. Whatever the
-    // kernel does not take now, and any failure, is left to Qt, which reports it as it would.
-    qint64 sent = 0;
-    if (socket_->bytesToWrite() == 0) {
-        const ssize_t taken =
-            ::send(static_cast<int>(socket_->socketDescriptor()), bytes.constData(),
-                   static_cast<size_t>(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (taken > 0)
-            sent = taken;
-    }
-    if (sent == bytes.size())
-        return;
-    const qint64 rest = bytes.size() - sent;
-    if (socket_->write(bytes.constData() + sent, rest) != rest)
+    if (!writeDirect(*socket_, bytes.constData(), bytes.size()))
         throw common::RuntimeError(common::ErrNotConnected, socket_->errorString());
 }
 

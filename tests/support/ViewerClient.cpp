@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/net/DirectWrite.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <sys/socket.h>
@@ -72,19 +74,11 @@ QString ViewerClient::text(const QByteArray& payload) {
 
 void ViewerClient::send(int command, const QByteArray& payload) {
     const QByteArray packet = encode(command, payload);
-    // Straight to the kernel while nothing is queued, so the viewer's own socket costs no
-    // wake-ups of the loop it shares with the program.
-    qint64 sent = 0;
-    if (video_.bytesToWrite() == 0) {
-        const ssize_t taken =
-            ::send(static_cast<int>(video_.socketDescriptor()), packet.constData(),
-                   static_cast<size_t>(packet.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-        sent = std::max<qint64>(taken, 0);
-    }
-    if (sent < packet.size()) {
-        video_.write(packet.constData() + sent, packet.size() - sent);
+    // As the program writes, so the viewer's own socket costs no wake-ups of the loop it shares
+    // with the program.
+    platform::net::writeDirect(video_, packet.constData(), packet.size());
+    if (video_.bytesToWrite() > 0)
         video_.flush();
-    }
 }
 
 void ViewerClient::sendText(int command, const QString& text) {
